@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kolbrant {
+
+enum class TEntryKind {
+    Files,   // regular files, and symbolic links to regular files
+    Folders, // folders, and symbolic links to folders
+};
+
+// The names (raw bytes) of one folder's entries of one kind, not recursive,
+// in the order a file manager shows them. Names starting with "." are hidden
+// and left out. Raises EInOutError when the folder cannot be read.
+std::vector<std::string> ListFolderNames(const std::string& folderPath, TEntryKind kind);
+
+// The full paths (folder + "/" + name) of a folder's visible files, in
+// file-manager order: what the window's file list and kolbrant-scan show.
+std::vector<std::string> ListFolderFiles(const std::string& folderPath);
+
+// Joins a folder path and an entry name with exactly one "/".
+std::string JoinPath(const std::string& folderPath, const std::string& name);
+
+// Sorts names as a file manager does: case-insensitive, digit runs compared by
+// value ("a2" before "a10"), in the user's locale; under the C/POSIX locale a
+// locale-independent natural order. Ties are broken by the raw bytes, so the
+// order is total.
+void SortLikeFileManager(std::vector<std::string>& names);
+
+// The locale-independent natural order used under the C/POSIX locale; negative,
+// zero or positive as a sorts before, equal to or after b.
+int CompareNaturally(const std::string& a, const std::string& b);
+
+} // namespace kolbrant

@@ -1,0 +1,105 @@
+#include "ScanRun.h"
+
+#include "BracketScanner.h"
+#include "IoError.h"
+#include "ScanReports.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kolbrant {
+
+namespace {
+
+constexpr std::size_t kReadBufferSize = 64 * 1024;
+constexpr unsigned char kEndOfText = 0x1A;
+
+// One input file, open read-only while it is scanned.
+class TInputFile {
+public:
+    // Opens without blocking, so that a FIFO without a writer cannot hang the
+    // run; only a regular file that is not one of the run's own reports is
+    // accepted.
+    TInputFile(const std::string& path, const TScanReports& reports) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        // A socket cannot be opened at all (ENXIO); like any other special file it is refused.
+        if (fd_ < 0) throw errno == ENXIO ? EInOutError(kAccessDenied) : IoErrorFromErrno(errno);
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0) Fail(IoErrorFromErrno(errno));
+        if (!S_ISREG(info.st_mode)) Fail(EInOutError(kAccessDenied));
+        if (reports.IsReport(info.st_dev, info.st_ino)) Fail(EInOutError(kSharingViolation));
+    }
+    TInputFile(const TInputFile&) = delete;
+    TInputFile& operator=(const TInputFile&) = delete;
+    ~TInputFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    // Reads up to size bytes; returns 0 at the end of the file.
+    std::size_t Read(unsigned char* buffer, std::size_t size) {
+        for (;;) {
+            ssize_t got = ::read(fd_, buffer, size);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) throw IoErrorFromErrno(errno);
+        }
+    }
+
+    void Close() {
+        int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && errno != EINTR) throw IoErrorFromErrno(errno);
+    }
+
+private:
+    [[noreturn]] void Fail(const EInOutError& error) {
+        ::close(fd_);
+        fd_ = -1;
+        throw error;
+    }
+
+    int fd_ = -1;
+};
+
+} // namespace
+
+std::int64_t RunBracketScan(std::string_view folderPath, const std::vector<std::string>& filePaths,
+                            const TScanProgressCallback& onProgress) {
+    TScanReports reports;
+    reports.OpenReports();
+    reports.WriteHeader(folderPath);
+
+    const auto filesListed = static_cast<std::int64_t>(filePaths.size());
+    TBracketScanner scanner;
+    scanner.StartRun();
+    std::int64_t findings = 0;
+    auto writeFinding = [&](const TBracketFinding& finding) {
+        reports.WriteFinding(finding);
+        ++findings;
+    };
+    auto buffer = std::make_unique<unsigned char[]>(kReadBufferSize);
+
+    for (std::int64_t i = 0; i < filesListed; ++i) {
+        const std::string& path = filePaths[static_cast<std::size_t>(i)];
+        TInputFile file(path, reports);
+        scanner.BeginFile(path);
+        for (;;) {
+            std::size_t got = file.Read(buffer.get(), kReadBufferSize);
+            if (got == 0) break;
+            // The text ends at the first 0x1A; it and what follows are never fed.
+            auto* end = static_cast<unsigned char*>(std::memchr(buffer.get(), kEndOfText, got));
+            std::size_t textSize = end ? static_cast<std::size_t>(end - buffer.get()) : got;
+            for (std::size_t k = 0; k < textSize; ++k) scanner.FeedByte(buffer[k], writeFinding);
+            if (end) break;
+        }
+        file.Close();
+        if (onProgress) onProgress(TScanProgress{i + 1, filesListed});
+    }
+    reports.CloseReports();
+    return findings;
+}
+
+} // namespace kolbrant

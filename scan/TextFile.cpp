@@ -1,0 +1,86 @@
+#include "TextFile.h"
+
+#include "IoError.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kolbrant {
+
+namespace {
+
+constexpr std::size_t kWriteBufferSize = 16 * 1024;
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throw IoErrorFromErrno(errno);
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+} // namespace
+
+TTextFileWriter::~TTextFileWriter() {
+    if (!IsOpen()) return;
+    try {
+        Flush();
+    } catch (const EInOutError&) {
+    }
+    ::close(fd_);
+}
+
+void TTextFileWriter::Create(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) throw IoErrorFromErrno(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        int error = errno;
+        ::close(fd);
+        throw IoErrorFromErrno(error);
+    }
+    fd_ = fd;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    buffer_.clear();
+    buffer_.reserve(kWriteBufferSize);
+}
+
+void TTextFileWriter::Write(std::string_view bytes) {
+    if (buffer_.size() + bytes.size() > kWriteBufferSize) {
+        Flush();
+        if (bytes.size() >= kWriteBufferSize) {
+            WriteAll(fd_, bytes.data(), bytes.size());
+            return;
+        }
+    }
+    buffer_.append(bytes);
+}
+
+void TTextFileWriter::Flush() {
+    WriteAll(fd_, buffer_.data(), buffer_.size());
+    buffer_.clear();
+}
+
+void TTextFileWriter::Close() {
+    if (!IsOpen()) return;
+    int fd = fd_;
+    try {
+        Flush();
+    } catch (const EInOutError&) {
+        fd_ = -1;
+        ::close(fd);
+        throw;
+    }
+    fd_ = -1;
+    // close() may report a delayed write error (NFS, quota); its fd is gone either way.
+    if (::close(fd) != 0 && errno != EINTR) throw IoErrorFromErrno(errno);
+}
+
+} // namespace kolbrant

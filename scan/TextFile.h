@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace kolbrant {
+
+// A text file open for writing through a small buffer. Every create, write
+// and close is checked and raises EInOutError. The destructor closes a file
+// still open, flushing what it can and swallowing errors, so that a run that
+// failed leaves what it had written on disk.
+class TTextFileWriter {
+public:
+    TTextFileWriter() = default;
+    TTextFileWriter(const TTextFileWriter&) = delete;
+    TTextFileWriter& operator=(const TTextFileWriter&) = delete;
+    ~TTextFileWriter();
+
+    // Creates or truncates the file (a name relative to the working directory
+    // or an absolute path, as raw bytes).
+    void Create(const std::string& path);
+
+    // Appends bytes; they reach the file when the buffer fills or at Close.
+    void Write(std::string_view bytes);
+
+    // Flushes and closes; raises the first error of either.
+    void Close();
+
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Whether the open file is the file with this device and inode.
+    bool IsFile(dev_t device, ino_t inode) const {
+        return IsOpen() && device == device_ && inode == inode_;
+    }
+
+private:
+    void Flush();
+
+    int fd_ = -1;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    std::string buffer_;
+};
+
+} // namespace kolbrant

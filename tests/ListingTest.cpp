@@ -1,0 +1,74 @@
+#include "FolderListing.h"
+#include "IoError.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kolbrant {
+namespace {
+
+using test::TTempDir;
+using test::WriteFile;
+
+TEST(FolderListing, ListsVisibleRegularFilesAndLinksToThem) {
+    TTempDir dir;
+    WriteFile(dir / "plain", "");
+    WriteFile(dir / ".hidden", "");
+    ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / ".hiddendir").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("plain", (dir / "link-to-file").c_str()), 0);
+    ASSERT_EQ(::symlink("sub", (dir / "link-to-folder").c_str()), 0);
+    ASSERT_EQ(::symlink("missing", (dir / "dangling").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    WriteFile(dir / "raw\xFF", "");
+
+    EXPECT_EQ(ListFolderFiles(dir.Path()),
+              (std::vector<std::string>{dir / "link-to-file", dir / "plain", dir / "raw\xFF"}));
+    EXPECT_EQ(ListFolderNames(dir.Path(), TEntryKind::Folders),
+              (std::vector<std::string>{"link-to-folder", "sub"}));
+    EXPECT_EQ(ListFolderFiles(dir.Path() + "/"), ListFolderFiles(dir.Path()));
+}
+
+TEST(FolderListing, MissingFolderIsAnIoError) {
+    TTempDir dir;
+    try {
+        ListFolderFiles(dir / "missing");
+        FAIL() << "a missing folder was listed";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.Code(), 2);
+    }
+}
+
+// What a file manager shows, in any locale: case-insensitive, numbers by value.
+TEST(FolderListing, SortsLikeAFileManager) {
+    std::vector<std::string> names = {"b", "a10", "A2", "a2", "a1", "B1", "a02"};
+    SortLikeFileManager(names);
+    SCOPED_TRACE(QLocale::system().name().toStdString());
+    EXPECT_EQ(names[0], "a1");
+    // "A2", "a2" and "a02" are alike but for case and zeros; raw bytes order them among
+    // themselves only where the locale sees no difference, so just their place is fixed.
+    EXPECT_EQ((std::vector<std::string>(names.begin() + 4, names.end())),
+              (std::vector<std::string>{"a10", "b", "B1"}));
+    std::vector<std::string> again = {"a02", "a2", "A2", "B1", "b", "a10", "a1"};
+    SortLikeFileManager(again);
+    EXPECT_EQ(again, names) << "the order must be total";
+}
+
+TEST(FolderListing, NaturalOrderWithoutALocale) {
+    const std::vector<std::string> ordered = {"", "1", "01a", "2", "10", "a", "A1", "a2",
+                                              "a10", "a10b", "B", "z\xC3\xA1", "\xFF"};
+    for (std::size_t i = 0; i + 1 < ordered.size(); ++i) {
+        EXPECT_LT(CompareNaturally(ordered[i], ordered[i + 1]), 0) << ordered[i];
+        EXPECT_GT(CompareNaturally(ordered[i + 1], ordered[i]), 0) << ordered[i];
+    }
+    EXPECT_EQ(CompareNaturally("a01", "a1"), 0);
+    EXPECT_EQ(CompareNaturally("Abc", "aBC"), 0);
+}
+
+} // namespace
+} // namespace kolbrant

@@ -1,0 +1,75 @@
+#include "IoError.h"
+#include "ScanReports.h"
+#include "ScanRun.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace kolbrant {
+namespace {
+
+using test::ReadFile;
+using test::TTempDir;
+using test::TWorkingDirectory;
+using test::WriteFile;
+
+// The Czech phrases below are Windows-1250 bytes: ý FD, á E1, ř F8, č E8, í ED.
+const std::string kPlainHeader = "*** V\xFD" "stup pro adres\xE1\xF8" ": ";
+const std::string kBBHeaderStart = "[color=#008040][b][u]*** V\xFD" "stup pro adres\xE1\xF8" ": ";
+
+TEST(ScanReports, WritesEveryKindOfLineByteForByte) {
+    TTempDir work;
+    TWorkingDirectory cwd(work.Path());
+    TScanReports reports;
+    reports.OpenReports();
+    reports.WriteHeader("/data/\xE8\xFF");
+    using enum TMissingBracket;
+    reports.WriteFinding({"/data/a.c", 12, mbRightRound, 2});
+    reports.WriteFinding({"/data/a.c", 0, mbLeftRound, 1});
+    reports.WriteFinding({"/data/\xFF.c", 3, mbRightSquare, 40});
+    reports.WriteFinding({"/data/b", 1234567890123, mbLeftSquare, 5});
+    reports.CloseReports();
+
+    EXPECT_EQ(ReadFile("vystup.txt"),
+              "*** V\xFD" "stup pro adres\xE1\xF8" ": /data/\xE8\xFF\r\n"
+              " - V souboru \"/data/a.c\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce 12 chyb\xED" " 2x prav\xE1" " kulat\xE1" " z\xE1" "vorka - ) .\r\n"
+              " - V souboru \"/data/a.c\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce 0 chyb\xED" " 1x lev\xE1" " kulat\xE1" " z\xE1" "vorka - ( .\r\n"
+              " - V souboru \"/data/\xFF.c\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce 3 chyb\xED" " 40x prav\xE1" " hranat\xE1" " z\xE1" "vorka - ] .\r\n"
+              " - V souboru \"/data/b\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce 1234567890123 chyb\xED" " 5x lev\xE1" " hranat\xE1" " z\xE1" "vorka - [ .\r\n");
+    EXPECT_EQ(ReadFile("vystupBB.txt"),
+              "[color=#008040][b][u]*** V\xFD" "stup pro adres\xE1\xF8" ": /data/\xE8\xFF[/u][/b][/color]\r\n"
+              " - V souboru \"[color=#FF8000]/data/a.c[/color]\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce [b]12[/b] chyb\xED" " [b]2x[/b] prav\xE1" " kulat\xE1" " z\xE1" "vorka - [color=#FF0000][b])[/b][/color] .\r\n"
+              " - V souboru \"[color=#FF8000]/data/a.c[/color]\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce [b]0[/b] chyb\xED" " [b]1x[/b] lev\xE1" " kulat\xE1" " z\xE1" "vorka - [color=#FF0000][b]([/b][/color] .\r\n"
+              " - V souboru \"[color=#FF8000]/data/\xFF.c[/color]\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce [b]3[/b] chyb\xED" " [b]40x[/b] prav\xE1" " hranat\xE1" " z\xE1" "vorka - [color=#FF0000][b]][/b][/color] .\r\n"
+              " - V souboru \"[color=#FF8000]/data/b[/color]\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce [b]1234567890123[/b] chyb\xED" " [b]5x[/b] lev\xE1" " hranat\xE1" " z\xE1" "vorka - [color=#FF0000][b][[/b][/color] .\r\n");
+}
+
+TEST(ScanReports, EmptyRunWritesTheHeadersOnlyAndTruncatesEarlierReports) {
+    TTempDir work;
+    TWorkingDirectory cwd(work.Path());
+    WriteFile("vystup.txt", std::string(100000, 'x'));
+    WriteFile("vystupBB.txt", "old\r\n");
+    EXPECT_EQ(RunBracketScan("", {}, nullptr), 0);
+    EXPECT_EQ(ReadFile("vystup.txt"), kPlainHeader + "\r\n");
+    EXPECT_EQ(ReadFile("vystupBB.txt"), kBBHeaderStart + "[/u][/b][/color]\r\n");
+}
+
+TEST(ScanReports, FailingSecondReportLeavesTheFirstTruncated) {
+    TTempDir work;
+    TWorkingDirectory cwd(work.Path());
+    WriteFile("vystup.txt", "old report\r\n");
+    ASSERT_EQ(::mkdir("vystupBB.txt", 0755), 0);
+    try {
+        RunBracketScan("/x", {}, nullptr);
+        FAIL() << "a report that is a folder was opened";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.Code(), 5);
+        EXPECT_STREQ(error.what(), "File access denied");
+    }
+    EXPECT_EQ(ReadFile("vystup.txt"), "");
+}
+
+} // namespace
+} // namespace kolbrant

@@ -1,0 +1,157 @@
+#include "IoError.h"
+#include "ScanRun.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kolbrant {
+namespace {
+
+using test::ReadFile;
+using test::TTempDir;
+using test::TWorkingDirectory;
+using test::WriteFile;
+
+// The plain report's lines after the header, with the fixed phrases cut down
+// to the path, start line, count and bracket, so that a table can state them.
+std::vector<std::string> PlainFindings() {
+    std::string report = ReadFile("vystup.txt");
+    std::vector<std::string> lines;
+    std::size_t start = report.find("\r\n") + 2;
+    while (start < report.size()) {
+        std::size_t end = report.find("\r\n", start);
+        std::string line = report.substr(start, end - start);
+        std::size_t pathEnd = line.find('"', 14);
+        std::size_t lineStart = line.find("dce ") + 4;
+        std::size_t countStart = line.find(' ', line.find(' ', lineStart) + 1) + 1;
+        std::size_t bracket = line.size() - 3;
+        lines.push_back(line.substr(14, pathEnd - 14) + " " +
+                        line.substr(lineStart, line.find(' ', lineStart) - lineStart) + " " +
+                        line.substr(countStart, line.find('x', countStart) - countStart) + " " +
+                        line[bracket]);
+        start = end + 2;
+    }
+    return lines;
+}
+
+struct TRunCase {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Files;
+    std::vector<std::string> Expected; // "path line count bracket", bracket = the missing one
+};
+
+TEST(ScanRun, ReadsEachFileUpToItsEndOfText) {
+    std::string longText = "{(" + std::string(70000, 'a') + "\x1A" + "}";
+    std::string acrossBuffers = std::string(65535, 'b') + "{[" + std::string(10, '\r') + "}";
+    const std::vector<TRunCase> cases = {
+        {"text ends at 0x1A", {{"a", "{(\x1A)}"}}, {}},
+        {"first byte 0x1A is an empty file", {{"a", "\x1A{(}"}}, {}},
+        {"0x1A past the first read", {{"a", longText}}, {}},
+        {"block across a read boundary", {{"a", acrossBuffers}}, {"a 1 1 ]"}},
+        {"0x1A ends one file only",
+         {{"a", "{(\x1A}"}, {"b", "}{]}"}},
+         {"b 0 1 )", "b 1 1 ["}},
+        {"files in list order", {{"z", "{(}"}, {"a", "{[}"}}, {"z 1 1 )", "a 1 1 ]"}},
+    };
+    for (const TRunCase& c : cases) {
+        TTempDir work;
+        TWorkingDirectory cwd(work.Path());
+        std::vector<std::string> paths;
+        for (const auto& [name, bytes] : c.Files) {
+            WriteFile(name, bytes);
+            paths.push_back(name);
+        }
+        std::int64_t findings = RunBracketScan(work.Path(), paths, nullptr);
+        EXPECT_EQ(PlainFindings(), c.Expected) << c.Name;
+        EXPECT_EQ(findings, static_cast<std::int64_t>(c.Expected.size())) << c.Name;
+    }
+}
+
+TEST(ScanRun, ReportsProgressAfterEachFile) {
+    TTempDir work;
+    TWorkingDirectory cwd(work.Path());
+    for (const char* name : {"a", "b", "c"}) WriteFile(name, "{}");
+    std::vector<std::pair<std::int64_t, std::int64_t>> calls;
+    auto record = [&](const TScanProgress& p) { calls.emplace_back(p.FilesDone, p.FilesListed); };
+    RunBracketScan("", {"a", "b", "c"}, record);
+    EXPECT_EQ(calls, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 3}, {2, 3}, {3, 3}}));
+    calls.clear();
+    RunBracketScan("", {}, record);
+    EXPECT_TRUE(calls.empty());
+}
+
+// Runs a scan that must fail; returns the error's code and the progress calls made.
+std::pair<int, int> FailingRun(const std::vector<std::string>& paths) {
+    int progressCalls = 0;
+    try {
+        RunBracketScan("/f", paths, [&](const TScanProgress&) { ++progressCalls; });
+    } catch (const EInOutError& error) {
+        return {error.Code(), progressCalls};
+    }
+    return {0, progressCalls};
+}
+
+TEST(ScanRun, FailureEndsTheRunWithTheEarlierFilesReportedInFull) {
+    TTempDir work;
+    TWorkingDirectory cwd(work.Path());
+    WriteFile("a", "{(}{]}");
+    ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+    ::mkdir("folder", 0755);
+    WriteFile("vystup.txt", "");
+    const std::vector<std::pair<std::string, int>> failures = {
+        {"deleted", 2},            // "File not found": deleted since it was listed
+        {"a/x", 3},                // "Invalid filename": a file is no folder
+        {"fifo", 5},               // a FIFO without a writer must not hang the run
+        {"folder", 5},             // a folder is not read as a file
+        {"vystup.txt", 32},        // the run's own report, open for writing
+        {"./vystupBB.txt", 32},    // the same, by another name
+    };
+    for (const auto& [bad, code] : failures) {
+        EXPECT_EQ(FailingRun({"a", bad, "a"}), std::make_pair(code, 1)) << bad;
+        EXPECT_EQ(PlainFindings(), (std::vector<std::string>{"a 1 1 )", "a 1 1 ["})) << bad;
+        EXPECT_EQ(ReadFile("vystupBB.txt").substr(0, 21), "[color=#008040][b][u]") << bad;
+    }
+    EXPECT_STREQ(EInOutError(32).what(), "I/O error 32");
+}
+
+TEST(ScanRun, UnwritableWorkingDirectoryIsAccessDenied) {
+    TTempDir work;
+    ASSERT_EQ(::chmod(work.Path().c_str(), 0755), 0);
+    std::string locked = work / "locked";
+    ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+    int code = test::RunUnprivileged(locked, [] {
+        try {
+            RunBracketScan("", {}, nullptr);
+        } catch (const EInOutError& error) {
+            return error.Code();
+        }
+        return 0;
+    });
+    EXPECT_EQ(code, 5);
+}
+
+TEST(IoError, MapsErrnoToTheTableAndNothingElseOntoIt) {
+    const std::vector<std::pair<int, std::string>> cases = {
+        {ENOENT, "File not found"},      {ENOTDIR, "Invalid filename"},
+        {ENAMETOOLONG, "Invalid filename"}, {ELOOP, "Invalid filename"},
+        {EMFILE, "Too many open files"}, {ENFILE, "Too many open files"},
+        {EACCES, "File access denied"},  {EPERM, "File access denied"},
+        {EROFS, "File access denied"},   {EISDIR, "File access denied"},
+        {ENOSPC, "Disk full"},           {EDQUOT, "Disk full"},
+        {EIO, "I/O error 1005"},
+    };
+    for (const auto& [errnoValue, message] : cases)
+        EXPECT_EQ(IoErrorFromErrno(errnoValue).what(), message) << errnoValue;
+    EXPECT_EQ(IoErrorMessage(100), "Read beyond end of file");
+    EXPECT_EQ(IoErrorMessage(106), "Invalid numeric input");
+    EXPECT_EQ(WithFullStop("File not found"), "File not found.");
+    EXPECT_EQ(WithFullStop("I/O error 32"), "I/O error 32.");
+    EXPECT_EQ(WithFullStop("Error setting path: \"/x\""), "Error setting path: \"/x\"");
+    EXPECT_EQ(WithFullStop("Done."), "Done.");
+}
+
+} // namespace
+} // namespace kolbrant

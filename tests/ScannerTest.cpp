@@ -1,0 +1,107 @@
+#include "BracketScanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kolbrant {
+namespace {
+
+using enum TMissingBracket;
+
+struct TOwnedFinding {
+    std::string FilePath;
+    std::int64_t BlockStartLine;
+    TMissingBracket Missing;
+    std::int64_t Count;
+    bool operator==(const TOwnedFinding&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TOwnedFinding& f) {
+    return out << f.FilePath << " line " << f.BlockStartLine << " missing "
+               << static_cast<int>(f.Missing) << " x" << f.Count;
+}
+
+// Feeds the files of one run (name, bytes) one byte at a time.
+std::vector<TOwnedFinding> ScanRun(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<TOwnedFinding> findings;
+    TBracketScanner scanner;
+    scanner.StartRun();
+    for (const auto& [name, bytes] : files) {
+        scanner.BeginFile(name);
+        for (char c : bytes)
+            scanner.FeedByte(static_cast<std::uint8_t>(c), [&](const TBracketFinding& f) {
+                findings.push_back({std::string(f.FilePath), f.BlockStartLine, f.Missing, f.Count});
+            });
+    }
+    return findings;
+}
+
+struct TScannerCase {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Files;
+    std::vector<TOwnedFinding> Expected;
+};
+
+TEST(BracketScanner, FollowsTheRuleForEachCase) {
+    const std::vector<TScannerCase> cases = {
+        {"empty file", {{"a", ""}}, {}},
+        {"missing right round", {{"a", "{(}"}}, {{"a", 1, mbRightRound, 1}}},
+        {"order of brackets does not matter", {{"a", "{)(}"}}, {}},
+        {"round before square at one brace",
+         {{"a", "{((]}"}},
+         {{"a", 1, mbRightRound, 2}, {"a", 1, mbLeftSquare, 1}}},
+        {"missing left round and right square",
+         {{"a", "{))[[[}"}},
+         {{"a", 1, mbLeftRound, 2}, {"a", 1, mbRightSquare, 3}}},
+        {"start line counted by CR", {{"a", "\r\n\r\n{(\r\n}\r\n"}}, {{"a", 3, mbRightRound, 1}}},
+        {"LF alone is no line end", {{"a", "\n\n{(\n}\n"}}, {{"a", 1, mbRightRound, 1}}},
+        {"CR alone is a line end", {{"a", "\r{[\r}"}}, {{"a", 2, mbRightSquare, 1}}},
+        {"nested block restarts balances and start line",
+         {{"a", "{{(}(}"}},
+         {{"a", 1, mbRightRound, 1}, {"a", 0, mbRightRound, 2}}},
+        {"brackets between blocks are discarded by the next brace", {{"a", "{}((({}"}}, {}},
+        {"brackets after a block count at a stray brace",
+         {{"a", "{}(}"}},
+         {{"a", 0, mbRightRound, 1}}},
+        {"balances carry over to the next file",
+         {{"first", "{(("}, {"second", "}"}},
+         {{"second", 0, mbRightRound, 2}}},
+        {"line state restarts in each file",
+         {{"first", "\r\r{"}, {"second", "(}{]}"}},
+         {{"second", 0, mbRightRound, 1}, {"second", 1, mbLeftSquare, 1}}},
+        {"leading brace reports nothing, the second the bracket between",
+         {{"a", "}(}"}},
+         {{"a", 0, mbRightRound, 1}}},
+        {"balanced block yields nothing", {{"a", "{([])}"}}, {}},
+        {"bytes above 0x7F and NUL are ignored",
+         {{"a", std::string("{\x80\xFF\0(\x1A}", 7)}},
+         {{"a", 1, mbRightRound, 1}}},
+    };
+    for (const TScannerCase& c : cases) EXPECT_EQ(ScanRun(c.Files), c.Expected) << c.Name;
+}
+
+TEST(BracketScanner, CountsPastTwoToTheThirtyFirst) {
+    constexpr std::int64_t kMany = (std::int64_t{1} << 31) + 3;
+    TBracketScanner scanner;
+    scanner.StartRun();
+    scanner.BeginFile("big");
+    std::vector<TBracketFinding> findings;
+    auto sink = [&](const TBracketFinding& f) { findings.push_back(f); };
+    scanner.FeedByte('{', sink);
+    for (std::int64_t i = 0; i < kMany; ++i) {
+        scanner.FeedByte('(', sink);
+        scanner.FeedByte('\r', sink);
+    }
+    scanner.FeedByte('}', sink);
+    scanner.FeedByte('{', sink);
+    scanner.FeedByte(']', sink);
+    scanner.FeedByte('}', sink);
+    ASSERT_EQ(findings.size(), 2u);
+    EXPECT_EQ(findings[0], (TBracketFinding{"big", 1, mbRightRound, kMany}));
+    EXPECT_EQ(findings[1], (TBracketFinding{"big", kMany + 1, mbLeftSquare, 1}));
+}
+
+} // namespace
+} // namespace kolbrant

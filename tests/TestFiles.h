@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kolbrant::test {
+
+// A fresh folder under the system's temporary folder, removed with all it holds.
+class TTempDir {
+public:
+    TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+    ~TTempDir();
+
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Makes a folder the working directory for its lifetime.
+class TWorkingDirectory {
+public:
+    explicit TWorkingDirectory(const std::string& path);
+    TWorkingDirectory(const TWorkingDirectory&) = delete;
+    TWorkingDirectory& operator=(const TWorkingDirectory&) = delete;
+    ~TWorkingDirectory();
+
+private:
+    std::string previous_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
+struct TProcessResult {
+    int ExitCode = -1; // -1 when the process did not exit normally
+    std::string Stdout;
+    std::string Stderr;
+};
+
+// Runs a program with these arguments in a working directory, standard input
+// closed, and collects what it printed.
+TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingDir);
+
+// Runs body in a child process that has dropped root rights (when it had
+// them) and returns the child's exit code; for checks of access denied, which
+// root would not get.
+int RunUnprivileged(const std::string& workingDir, int (*body)());
+
+} // namespace kolbrant::test
