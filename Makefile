@@ -13,7 +13,7 @@ build: deps
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build
-	$(BUILD)/cli/kolbrant-scan .
+	$(BUILD)/kolbrant
 
 test: test-plain test-sanitize
 

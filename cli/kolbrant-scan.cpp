@@ -7,9 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,36 +25,6 @@ constexpr const char* kUsage =
     "do aktuálního adresáře.\n"
     "Návratový kód: 0 bez nálezů, 1 nalezeny chybějící závorky, 2 chyba.\n";
 
-class ESettingPath : public std::runtime_error {
-public:
-    explicit ESettingPath(const std::string& path)
-        : std::runtime_error("Error setting path: \"" + path + "\"") {}
-};
-
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat infoA {}, infoB {};
-    return ::stat(a.c_str(), &infoA) == 0 && ::stat(b.c_str(), &infoB) == 0 &&
-           infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
-}
-
-// The folder's absolute path with "." and ".." and repeated slashes folded.
-// Where folding ".." lexically would name another folder (a ".." after a
-// symbolic link), the physical path is taken instead.
-std::string FolderPathOf(const std::string& argument) {
-    struct stat info {};
-    if (argument.empty() || ::stat(argument.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        throw ESettingPath(argument);
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(argument, error);
-    if (error) throw ESettingPath(argument);
-    std::string folded = absolute.lexically_normal().string();
-    while (folded.size() > 1 && folded.back() == '/') folded.pop_back();
-    if (SameFile(folded, argument)) return folded;
-    std::filesystem::path physical = std::filesystem::canonical(argument, error);
-    if (error) throw ESettingPath(argument);
-    return physical.string();
-}
-
 void ShowProgress(const TScanProgress& progress) {
     std::fprintf(stderr, "\rProhledáno: %lld / %lld", static_cast<long long>(progress.FilesDone),
                  static_cast<long long>(progress.FilesListed));
@@ -63,7 +32,9 @@ void ShowProgress(const TScanProgress& progress) {
 }
 
 int Scan(const std::string& argument) {
-    std::string folderPath = FolderPathOf(argument);
+    std::optional<std::string> normal = NormalFolderPath(argument);
+    if (!normal) throw ESettingPath(argument);
+    const std::string& folderPath = *normal;
     std::vector<std::string> files = ListFolderFiles(folderPath);
     bool progressShown = ::isatty(STDERR_FILENO) && !files.empty();
     std::int64_t findings = 0;

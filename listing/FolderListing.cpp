@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <numeric>
 #include <sys/stat.h>
@@ -132,6 +133,31 @@ std::vector<std::string> ListFolderNames(const std::string& folderPath, TEntryKi
     }
     SortLikeFileManager(names);
     return names;
+}
+
+namespace {
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat infoA {}, infoB {};
+    return ::stat(a.c_str(), &infoA) == 0 && ::stat(b.c_str(), &infoB) == 0 &&
+           infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
+
+} // namespace
+
+std::optional<std::string> NormalFolderPath(const std::string& text) {
+    struct stat info {};
+    if (text.empty() || ::stat(text.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(text, error);
+    if (error) return std::nullopt;
+    std::string folded = absolute.lexically_normal().string();
+    while (folded.size() > 1 && folded.back() == '/') folded.pop_back();
+    if (SameFile(folded, text)) return folded;
+    std::filesystem::path physical = std::filesystem::canonical(text, error);
+    if (error) return std::nullopt;
+    return physical.string();
 }
 
 std::string JoinPath(const std::string& folderPath, const std::string& name) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,21 @@ std::vector<std::string> ListFolderNames(const std::string& folderPath, TEntryKi
 // The full paths (folder + "/" + name) of a folder's visible files, in
 // file-manager order: what the window's file list and kolbrant-scan show.
 std::vector<std::string> ListFolderFiles(const std::string& folderPath);
+
+// The error of a path that names no folder the tree or the command can show:
+// "Error setting path: \"PATH\"", the path as given.
+class ESettingPath : public std::runtime_error {
+public:
+    explicit ESettingPath(const std::string& path)
+        : std::runtime_error("Error setting path: \"" + path + "\"") {}
+};
+
+// The absolute path of an existing folder with ".", ".." and repeated or
+// trailing slashes folded, or nothing when the text names no folder. A
+// relative text is taken from the working directory. Where folding ".."
+// lexically would name another folder (a ".." after a symbolic link), the
+// physical path is given instead.
+std::optional<std::string> NormalFolderPath(const std::string& text);
 
 // Joins a folder path and an entry name with exactly one "/".
 std::string JoinPath(const std::string& folderPath, const std::string& name);

@@ -1,0 +1,91 @@
+#include "Unit1.h"
+
+#include <QFile>
+
+namespace kolbrant {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const QString kTrailingSpaces(10, ' ');
+
+QString ProgressText(std::int64_t filesDone, std::int64_t filesListed) {
+    return QStringLiteral("Prohledáno: %1 / %2").arg(filesDone).arg(filesListed) + kTrailingSpaces;
+}
+
+QString PathForDisplay(const std::string& path) { return QFile::decodeName(path.c_str()); }
+
+} // namespace
+
+void TForm1::CreateControls() {
+    SetCaption("Vemarik - Kolbrant v0.3");
+    SetPosition(191, 114);
+    SetClientSize(862, 606);
+    setAutoFillBackground(true);
+    QFont font("MS Sans Serif");
+    font.setPixelSize(11);
+    setFont(font);
+    OnCreate = [] { Form1->FormCreate(); };
+    OnResize = [] { Form1->FormResize(); };
+
+    Label2 = new TLabel(this);
+    Label2->SetCaption("Prohledáno: 0 / 0" + kTrailingSpaces);
+    PlaceControl(Label2, 8, 552, Label2->width(), Label2->height(), akLeft | akBottom);
+
+    Gauge1 = new TGauge(this);
+    PlaceControl(Gauge1, 8, 568, 841, 25, akLeft | akRight | akBottom);
+
+    Label5 = new TLabel(this);
+    Label5->SetCaption("   ");
+    PlaceControl(Label5, 328, 8, Label5->width(), Label5->height(), akTop | akRight);
+
+    ShellTreeView1 = new TShellTreeView(this);
+    PlaceControl(ShellTreeView1, 8, 8, 313, 473, akLeft | akTop | akRight | akBottom);
+    ShellTreeView1->OnChange = [] { Form1->ShellTreeView1Change(); };
+
+    ShellListView1 = new TShellListView(this);
+    PlaceControl(ShellListView1, 328, 32, 521, 449, akTop | akRight | akBottom);
+    ShellTreeView1->SetLinkedFileList(ShellListView1);
+
+    Button1 = new TButton(this);
+    Button1->SetCaption("Go!");
+    PlaceControl(Button1, 8, 488, 273, 57, akLeft | akBottom);
+    Button1->OnClick = [] { Form1->Button1Click(); };
+
+    setTabOrder(ShellTreeView1, ShellListView1);
+    setTabOrder(ShellListView1, Button1);
+}
+
+void TForm1::FormCreate() {
+    Form1->Label5->SetCaption(PathForDisplay(Form1->ShellTreeView1->Path()));
+}
+
+void TForm1::FormResize() {
+    if (Form1->Width() < 640) Form1->SetWidth(640);
+    if (Form1->Height() < 480) Form1->SetHeight(480);
+}
+
+void TForm1::ShellTreeView1Change() { ShowFolderChange(); }
+
+void TForm1::ShowFolderChange() {
+    int filesListed = Form1->ShellListView1->Count();
+    Form1->Label2->SetCaption(ProgressText(0, filesListed));
+    Form1->Gauge1->SetMaxValue(filesListed);
+    Form1->Gauge1->SetProgress(0);
+    Form1->Label5->SetCaption(PathForDisplay(Form1->ShellTreeView1->Path()));
+}
+
+void TForm1::Button1Click() {
+    Form1->Repaint();
+    RunBracketScan(Form1->ShellTreeView1->Path(), Form1->ShellListView1->ItemPaths(),
+                   [](const TScanProgress& progress) { Form1->ShowProgress(progress); });
+}
+
+void TForm1::ShowProgress(const TScanProgress& progress) {
+    Form1->Label2->SetCaption(ProgressText(progress.FilesDone, progress.FilesListed));
+    Form1->Gauge1->SetProgress(progress.FilesDone);
+    Form1->Label2->Repaint();
+}
+
+} // namespace kolbrant

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Form.h"
+#include "Gauge.h"
+#include "ShellControls.h"
+#include "StdControls.h"
+
+#include "ScanRun.h"
+
+namespace kolbrant {
+
+// The main window: a folder tree, its file list, the "Go!" button, the
+// progress text and gauge, and the current folder's path.
+class TForm1 : public TForm {
+public:
+    TLabel* Label2 = nullptr;
+    TGauge* Gauge1 = nullptr;
+    TLabel* Label5 = nullptr;
+    TShellTreeView* ShellTreeView1 = nullptr;
+    TShellListView* ShellListView1 = nullptr;
+    TButton* Button1 = nullptr;
+
+    void FormCreate();
+    void FormResize();
+    void ShellTreeView1Change();
+    void Button1Click();
+
+protected:
+    void CreateControls() override;
+
+private:
+    void ShowFolderChange();
+    void ShowProgress(const TScanProgress& progress);
+};
+
+// The one main window; set before its creation code runs.
+extern TForm1* Form1;
+
+} // namespace kolbrant

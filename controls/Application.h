@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QApplication>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kolbrant {
+
+class TForm;
+
+// The application object: initialises Qt, creates the main window, runs the
+// message loop, and shows every exception that ends an event handler in the
+// standard error box.
+class TApplication {
+public:
+    TApplication(int& argc, char** argv);
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+    ~TApplication();
+
+    void Initialize() {}
+
+    // Creates a form the way the classic class library does: the reference is
+    // set before the form's creation code (its controls, its OnCreate) runs,
+    // so handlers can reach the controls through it meanwhile. The first form
+    // created is the main window; it is shown, and closing it ends Run.
+    template <class TFormClass> void CreateForm(TFormClass*& reference) {
+        auto* form = new TFormClass();
+        reference = form;
+        AdoptForm(form);
+    }
+
+    // Runs the message loop until the main window is closed.
+    int Run();
+
+    // Runs an event handler; an exception it raises goes to the error box and
+    // never crosses Qt's event loop.
+    void CallHandler(const std::function<void()>& handler);
+
+    // Shows the error of the exception being handled: message with the full
+    // stop rule, titled with the program's name, OK button, error icon.
+    void ShowException(const std::exception& error);
+
+    // Replaces the modal error box, so that tests never wait on a window. The
+    // hook gets the message as the box would show it; empty restores the box.
+    using TErrorBoxHook = std::function<void(const std::string& message)>;
+    void SetErrorBoxHook(TErrorBoxHook hook) { errorBoxHook_ = std::move(hook); }
+
+    // The title of error boxes: the program file's name without extension.
+    QString Title() const;
+
+    TForm* MainForm() const { return mainForm_; }
+
+    // Called by a form being destroyed; a later CreateForm makes a new main window.
+    void ForgetForm(TForm* form) {
+        if (mainForm_ == form) mainForm_ = nullptr;
+    }
+
+private:
+    void AdoptForm(TForm* form);
+
+    QApplication qt_;
+    TForm* mainForm_ = nullptr;
+    TErrorBoxHook errorBoxHook_;
+};
+
+// The one application object, set while it exists.
+extern TApplication* Application;
+
+} // namespace kolbrant

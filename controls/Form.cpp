@@ -1,0 +1,88 @@
+#include "Form.h"
+
+#include "Application.h"
+
+#include <QCloseEvent>
+#include <QResizeEvent>
+
+#include <stdexcept>
+
+namespace kolbrant {
+
+namespace {
+
+void RunEvent(const TNotifyEvent& event) {
+    if (event) Application->CallHandler(event);
+}
+
+} // namespace
+
+TForm::TForm() : QWidget(nullptr) {}
+
+TForm::~TForm() {
+    if (Application) Application->ForgetForm(this);
+}
+
+void TForm::Create() {
+    CreateControls();
+    designClientSize_ = size();
+    for (const TNotifyEvent& step : afterControlsCreated_) RunEvent(step);
+    afterControlsCreated_.clear();
+    RunEvent(OnCreate);
+}
+
+QSize TForm::FrameExtra() const { return frameGeometry().size() - size(); }
+
+int TForm::Width() const { return frameGeometry().width(); }
+int TForm::Height() const { return frameGeometry().height(); }
+void TForm::SetWidth(int width) { resize(width - FrameExtra().width(), size().height()); }
+void TForm::SetHeight(int height) { resize(size().width(), height - FrameExtra().height()); }
+
+void TForm::PlaceControl(QWidget* control, int left, int top, int width, int height,
+                         TAnchors anchors) {
+    control->setGeometry(left, top, width, height);
+    placements_.push_back({control, QRect(left, top, width, height), anchors});
+}
+
+// A control tied to the left and right edges stretches with the form; one tied
+// to the right edge alone moves with it; likewise for top and bottom. A
+// control's own size (a label sized to its text) is kept otherwise.
+void TForm::ApplyAnchors() {
+    if (designClientSize_.isEmpty()) return;
+    QSize delta = size() - designClientSize_;
+    for (const TPlacement& p : placements_) {
+        QRect bounds = p.Control->geometry();
+        bool left = p.Anchors & akLeft, right = p.Anchors & akRight;
+        bool top = p.Anchors & akTop, bottom = p.Anchors & akBottom;
+        int x = p.DesignBounds.left() + (right && !left ? delta.width() : 0);
+        int y = p.DesignBounds.top() + (bottom && !top ? delta.height() : 0);
+        int w = left && right ? p.DesignBounds.width() + delta.width() : bounds.width();
+        int h = top && bottom ? p.DesignBounds.height() + delta.height() : bounds.height();
+        p.Control->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
+    }
+}
+
+void TForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ApplyAnchors();
+    RunEvent(OnResize);
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    bool failed = false;
+    if (OnClose) {
+        try {
+            OnClose();
+        } catch (const std::exception& error) {
+            Application->ShowException(error);
+            failed = true;
+        }
+    }
+    // A close whose handler failed does not take place; the window stays open.
+    if (failed)
+        event->ignore();
+    else
+        event->accept();
+}
+
+} // namespace kolbrant

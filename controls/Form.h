@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace kolbrant {
+
+// Edges of the form a control keeps its distance to when the form is resized.
+enum TAnchor : unsigned {
+    akLeft = 1,
+    akTop = 2,
+    akRight = 4,
+    akBottom = 8,
+};
+using TAnchors = unsigned;
+
+using TNotifyEvent = std::function<void()>;
+
+// A top-level window. Width and height are the outer size, frame included
+// where the window system draws one; controls are placed in client pixels.
+// Its events are run through the application, so an exception in a handler
+// reaches the error box.
+class TForm : public QWidget {
+public:
+    TForm();
+    ~TForm() override;
+
+    // The form's creation code: CreateControls, then whatever the controls do
+    // once all of them exist (the folder tree's first selection), then OnCreate.
+    void Create();
+
+    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+    QString Caption() const { return windowTitle(); }
+
+    // Position in screen pixels; client size (inside the frame) at design time.
+    void SetPosition(int left, int top) { move(left, top); }
+    void SetClientSize(int width, int height) { resize(width, height); }
+
+    // Outer size, frame included.
+    int Width() const;
+    int Height() const;
+    void SetWidth(int width);
+    void SetHeight(int height);
+    int ClientWidth() const { return width(); }
+    int ClientHeight() const { return height(); }
+
+    // Paints the form and all its controls now, without the message loop.
+    void Repaint() { repaint(); }
+
+    // Places a control at design time and ties it to these edges.
+    void PlaceControl(QWidget* control, int left, int top, int width, int height, TAnchors anchors);
+
+    // Runs once, after CreateControls, when every control exists.
+    void AfterControlsCreated(TNotifyEvent step) { afterControlsCreated_.push_back(std::move(step)); }
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnResize;
+    TNotifyEvent OnClose;
+
+protected:
+    // Builds the controls of the form, in creation order.
+    virtual void CreateControls() {}
+
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct TPlacement {
+        QWidget* Control;
+        QRect DesignBounds;
+        TAnchors Anchors;
+    };
+
+    QSize FrameExtra() const;
+    void ApplyAnchors();
+
+    std::vector<TPlacement> placements_;
+    QSize designClientSize_;
+    std::vector<TNotifyEvent> afterControlsCreated_;
+};
+
+} // namespace kolbrant

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+
+namespace kolbrant {
+
+// A horizontal progress bar painted by itself: single border, background
+// clMoneyGreen, bar clGreen, the whole percentage centred as "%d%%".
+class TGauge : public QWidget {
+public:
+    explicit TGauge(QWidget* parent);
+
+    std::int64_t MinValue() const { return minValue_; }
+    std::int64_t MaxValue() const { return maxValue_; }
+    std::int64_t Progress() const { return progress_; }
+
+    // Setting the maximum below the progress lowers the progress with it.
+    void SetMaxValue(std::int64_t value);
+
+    // Clamps the value to the range; repaints at once when the whole
+    // percentage changes, so that progress shows while no messages run.
+    void SetProgress(std::int64_t value);
+
+    // 100 * (progress - min) / (max - min), truncated; 0 when max equals min.
+    int PercentDone() const;
+
+    // The text drawn on the bar.
+    QString Text() const { return QStringLiteral("%1%").arg(PercentDone()); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void Changed(int percentBefore);
+
+    std::int64_t minValue_ = 0;
+    std::int64_t maxValue_ = 100;
+    std::int64_t progress_ = 0;
+};
+
+} // namespace kolbrant

@@ -1,0 +1,213 @@
+#include "Application.h"
+#include "IoError.h"
+#include "ScanRun.h"
+#include "TestFiles.h"
+#include "Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <unistd.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace kolbrant {
+namespace {
+
+using test::ReadFile;
+using test::TTempDir;
+using test::TWorkingDirectory;
+using test::WriteFile;
+
+// Records the progress display each time Label2 is painted.
+class TPaintRecorder : public QObject {
+public:
+    std::vector<std::pair<QString, QString>> Frames; // Label2's caption, the gauge's text
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            Frames.emplace_back(Form1->Label2->Caption(), Form1->Gauge1->Text());
+        return false;
+    }
+};
+
+// Each test opens the window with its own HOME (whose Desktop is the tree's
+// root) and working directory; error boxes are recorded, never shown.
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::mkdir((home / "Desktop").c_str(), 0755), 0);
+        ::setenv("HOME", home.Path().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        Application->SetErrorBoxHook([this](const std::string& m) { errors.push_back(m); });
+    }
+
+    void TearDown() override {
+        delete Form1;
+        Form1 = nullptr;
+        Application->SetErrorBoxHook(nullptr);
+    }
+
+    void OpenWindow() {
+        Application->CreateForm(Form1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    }
+
+    std::string Desktop() const { return home / "Desktop"; }
+
+    TTempDir home, work;
+    TWorkingDirectory cwd{work.Path()};
+    std::vector<std::string> errors;
+};
+
+const QString kTen(10, ' ');
+
+// Handles window events until the condition holds or two seconds have passed.
+bool WaitFor(const std::function<bool()>& condition) {
+    QDeadlineTimer deadline(2000);
+    while (!condition() && !deadline.hasExpired()) QTest::qWait(10);
+    return condition();
+}
+
+TEST_F(MainWindow, StartsOnTheDesktopWithTheDesignLayout) {
+    WriteFile(Desktop() + "/b.txt", "");
+    WriteFile(Desktop() + "/a.txt", "");
+    WriteFile(Desktop() + "/.hidden", "");
+    OpenWindow();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Form1->Caption(), "Vemarik - Kolbrant v0.3");
+    EXPECT_EQ(Form1->ClientWidth(), 862);
+    EXPECT_EQ(Form1->ClientHeight(), 606);
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), Desktop());
+    EXPECT_EQ(Form1->ShellListView1->ItemPaths(),
+              (std::vector<std::string>{Desktop() + "/a.txt", Desktop() + "/b.txt"}));
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 0 / 2" + kTen);
+    EXPECT_EQ(Form1->Gauge1->MaxValue(), 2);
+    EXPECT_EQ(Form1->Gauge1->Text(), "0%");
+    EXPECT_EQ(Form1->Label5->Caption(), QString::fromStdString(Desktop()));
+    EXPECT_EQ(Form1->Button1->Caption(), "Go!");
+    EXPECT_EQ(Form1->ShellTreeView1->geometry(), QRect(8, 8, 313, 473));
+    EXPECT_EQ(Form1->ShellListView1->geometry(), QRect(328, 32, 521, 449));
+    EXPECT_EQ(Form1->Button1->geometry(), QRect(8, 488, 273, 57));
+    EXPECT_EQ(Form1->Gauge1->geometry(), QRect(8, 568, 841, 25));
+    EXPECT_EQ(Form1->Label2->pos(), QPoint(8, 552));
+    EXPECT_EQ(Form1->Label5->pos(), QPoint(328, 8));
+}
+
+TEST_F(MainWindow, KeepsItsMinimumSizeAndMovesControlsWithTheEdges) {
+    OpenWindow();
+    Form1->resize(500, 400);
+    EXPECT_TRUE(WaitFor([] { return Form1->Width() == 640 && Form1->Height() == 480; }))
+        << Form1->Width() << " x " << Form1->Height();
+    Form1->SetWidth(1000);
+    Form1->SetHeight(700);
+    EXPECT_TRUE(WaitFor([] { return Form1->Width() == 1000 && Form1->Height() == 700; }))
+        << Form1->Width() << " x " << Form1->Height();
+    // Controls keep their distance to the edges they are tied to.
+    const int dx = Form1->ClientWidth() - 862, dy = Form1->ClientHeight() - 606;
+    EXPECT_GT(dx, 100);
+    EXPECT_EQ(Form1->ShellTreeView1->geometry(), QRect(8, 8, 313 + dx, 473 + dy));
+    EXPECT_EQ(Form1->ShellListView1->geometry(), QRect(328 + dx, 32, 521, 449 + dy));
+    EXPECT_EQ(Form1->Label5->pos(), QPoint(328 + dx, 8));
+    EXPECT_EQ(Form1->Button1->geometry(), QRect(8, 488 + dy, 273, 57));
+    EXPECT_EQ(Form1->Label2->pos(), QPoint(8, 552 + dy));
+    EXPECT_EQ(Form1->Gauge1->geometry(), QRect(8, 568 + dy, 841 + dx, 25));
+}
+
+TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
+    std::string folder = Desktop() + "/src";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    WriteFile(folder + "/one.c", "{(}\r\n");
+    WriteFile(folder + "/two.c", "{[]}");
+    WriteFile(folder + "/three.c", "\r\n{]}");
+    OpenWindow();
+    Form1->ShellTreeView1->SetPath(folder);
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 0 / 3" + kTen);
+    EXPECT_EQ(Form1->Label5->Caption(), QString::fromStdString(folder));
+
+    TPaintRecorder recorder;
+    Form1->Label2->installEventFilter(&recorder);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    Form1->Label2->removeEventFilter(&recorder);
+    EXPECT_TRUE(errors.empty());
+    const std::vector<std::pair<QString, QString>> progress = {
+        {"Prohledáno: 1 / 3" + kTen, "33%"},
+        {"Prohledáno: 2 / 3" + kTen, "66%"},
+        {"Prohledáno: 3 / 3" + kTen, "100%"},
+    };
+    // The whole window is painted before the run, then Label2 after each file.
+    auto& frames = recorder.Frames;
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames.front().first, "Prohledáno: 0 / 3" + kTen);
+    EXPECT_EQ(std::vector(frames.begin() + 1, frames.end()), progress);
+
+    std::string plain = ReadFile("vystup.txt"), bbcode = ReadFile("vystupBB.txt");
+    TTempDir direct;
+    TWorkingDirectory directCwd(direct.Path());
+    RunBracketScan(folder, {folder + "/one.c", folder + "/three.c", folder + "/two.c"}, nullptr);
+    EXPECT_EQ(plain, ReadFile("vystup.txt"));
+    EXPECT_EQ(bbcode, ReadFile("vystupBB.txt"));
+    EXPECT_NE(plain.find("one.c"), std::string::npos);
+
+    // Another folder resets the display for it.
+    Form1->ShellTreeView1->SetPath(Desktop());
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 0 / 0" + kTen);
+    EXPECT_EQ(Form1->Gauge1->MaxValue(), 0);
+    EXPECT_EQ(Form1->Gauge1->Text(), "0%");
+}
+
+TEST_F(MainWindow, ErrorsReachTheErrorBoxAndLeaveTheWindowUsable) {
+    std::string folder = Desktop() + "/f";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    for (const char* name : {"a", "b", "c"}) WriteFile(folder + "/" + name, "{(}");
+    OpenWindow();
+
+    Application->CallHandler([] { Form1->ShellTreeView1->SetPath("/no/such/folder"); });
+    Application->CallHandler([] { Form1->ShellTreeView1->SetPath("relative"); });
+    EXPECT_EQ(errors, (std::vector<std::string>{"Error setting path: \"/no/such/folder\"",
+                                                "Error setting path: \"relative\""}));
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), Desktop());
+
+    errors.clear();
+    Form1->ShellTreeView1->SetPath(folder);
+    ASSERT_EQ(::unlink((folder + "/b").c_str()), 0);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(errors, std::vector<std::string>{"File not found."});
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 1 / 3" + kTen);
+    EXPECT_EQ(Form1->Gauge1->Text(), "33%");
+
+    errors.clear();
+    WriteFile(folder + "/b", "");
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 3 / 3" + kTen);
+}
+
+TEST_F(MainWindow, SetPathOpensHiddenAndRootFolders) {
+    std::string hidden = home / ".config/app";
+    ASSERT_EQ(std::system(("mkdir -p '" + hidden + "'").c_str()), 0);
+    OpenWindow();
+    Form1->ShellTreeView1->SetPath(hidden + "/");
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), hidden);
+    Form1->ShellTreeView1->SetPath("/");
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), "/");
+    EXPECT_EQ(Form1->Label5->Caption(), "/");
+}
+
+} // namespace
+} // namespace kolbrant
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    kolbrant::TApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
