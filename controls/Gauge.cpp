@@ -18,16 +18,22 @@ TGauge::TGauge(QWidget* parent) : QWidget(parent) {
 }
 
 void TGauge::SetMaxValue(std::int64_t value) {
-    int before = PercentDone();
+    int percent = PercentDone(), bar = BarWidth();
     maxValue_ = std::max(value, minValue_);
     progress_ = std::min(progress_, maxValue_);
-    Changed(before);
+    Changed(percent, bar);
 }
 
 void TGauge::SetProgress(std::int64_t value) {
-    int before = PercentDone();
+    int percent = PercentDone(), bar = BarWidth();
     progress_ = std::clamp(value, minValue_, maxValue_);
-    Changed(before);
+    Changed(percent, bar);
+}
+
+int TGauge::BarWidth() const {
+    if (maxValue_ == minValue_) return 0;
+    return static_cast<int>(static_cast<__int128>(progress_ - minValue_) * InnerRect().width() /
+                            (maxValue_ - minValue_));
 }
 
 int TGauge::PercentDone() const {
@@ -37,24 +43,22 @@ int TGauge::PercentDone() const {
     return static_cast<int>(done / (maxValue_ - minValue_));
 }
 
-void TGauge::Changed(int percentBefore) {
+// Only what is drawn counts: a step that moves neither the text nor the bar
+// paints nothing, so that a run over many files does not repaint the gauge
+// with every file.
+void TGauge::Changed(int percentBefore, int barBefore) {
     if (PercentDone() != percentBefore)
         repaint();
-    else
+    else if (BarWidth() != barBefore)
         update();
 }
 
 void TGauge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    QRect inside = rect().adjusted(1, 1, -1, -1);
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    QRect inside = InnerRect();
+    painter.fillRect(rect(), palette().color(QPalette::WindowText)); // the single border
     painter.fillRect(inside, kMoneyGreen);
-    int barWidth = 0;
-    if (maxValue_ > minValue_)
-        barWidth = static_cast<int>(static_cast<__int128>(progress_ - minValue_) * inside.width() /
-                                    (maxValue_ - minValue_));
-    QRect bar(inside.left(), inside.top(), barWidth, inside.height());
+    QRect bar(inside.left(), inside.top(), BarWidth(), inside.height());
     painter.fillRect(bar, kGreen);
     // The text is dark over the background and light over the bar.
     painter.setPen(Qt::black);

@@ -33,7 +33,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void Changed(int percentBefore);
+    QRect InnerRect() const { return rect().adjusted(1, 1, -1, -1); }
+    int BarWidth() const;
+    void Changed(int percentBefore, int barBefore);
 
     std::int64_t minValue_ = 0;
     std::int64_t maxValue_ = 100;

@@ -2,14 +2,34 @@
 
 #include "Application.h"
 
+#include <QPainter>
+
 namespace kolbrant {
 
-TLabel::TLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+TLabel::TLabel(QWidget* parent) : QWidget(parent) {}
+
+QSize TLabel::sizeHint() const {
+    QFontMetrics metrics(font());
+    return QSize(metrics.horizontalAdvance(caption_), metrics.height());
+}
 
 void TLabel::SetCaption(const QString& caption) {
-    if (caption == text()) return;
-    setText(caption);
+    if (caption == caption_) return;
+    caption_ = caption;
     resize(sizeHint());
+    update();
+}
+
+void TLabel::Repaint() {
+    if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < repaintInterval_) return;
+    repaint();
+    sinceRepaint_.start();
+}
+
+void TLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption_);
 }
 
 TButton::TButton(QWidget* parent) : QPushButton(parent) {

@@ -2,21 +2,36 @@
 
 #include "Form.h"
 
-#include <QLabel>
+#include <QElapsedTimer>
 #include <QPushButton>
 
 namespace kolbrant {
 
-// A label that sizes itself to its caption, keeping its left and top.
-class TLabel : public QLabel {
+// A label of one line of plain text that sizes itself to its caption,
+// keeping its left and top.
+class TLabel : public QWidget {
 public:
     explicit TLabel(QWidget* parent);
 
     void SetCaption(const QString& caption);
-    QString Caption() const { return text(); }
+    QString Caption() const { return caption_; }
 
-    // Paints the label now, without the message loop.
-    void Repaint() { repaint(); }
+    // Paints the label now, without the message loop. A screen shows no more
+    // than about a hundred frames a second, so a label repainted more often
+    // than every RepaintInterval milliseconds is painted at the next chance
+    // instead: the next immediate repaint or the message loop.
+    void Repaint();
+    void SetRepaintInterval(int milliseconds) { repaintInterval_ = milliseconds; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString caption_;
+    int repaintInterval_ = 10;
+    QElapsedTimer sinceRepaint_;
 };
 
 // A push button whose OnClick runs through the application.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the window need, when
-# any of them is missing. Non-interactive; uses sudo when not run as root.
+# any of them is missing, and any further packages named as arguments (the
+# benchmarks' tools). Non-interactive; uses sudo when not run as root.
 set -euo pipefail
 
 packages=(
+    "$@"
     build-essential cmake
     qt6-base-dev          # Qt 6 Core and Widgets, Qt Test
     libgtest-dev          # GoogleTest

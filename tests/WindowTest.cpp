@@ -134,8 +134,8 @@ TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
 
     TPaintRecorder recorder;
     Form1->Label2->installEventFilter(&recorder);
+    Form1->Label2->SetRepaintInterval(0);
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    Form1->Label2->removeEventFilter(&recorder);
     EXPECT_TRUE(errors.empty());
     const std::vector<std::pair<QString, QString>> progress = {
         {"Prohledáno: 1 / 3" + kTen, "33%"},
@@ -148,6 +148,19 @@ TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames.front().first, "Prohledáno: 0 / 3" + kTen);
     EXPECT_EQ(std::vector(frames.begin() + 1, frames.end()), progress);
+
+    // Repainted more often than a screen can show, Label2 paints at most once
+    // in an interval, and shows its last caption once the message loop runs.
+    frames.clear();
+    Form1->Label2->SetRepaintInterval(60000);
+    for (int i = 1; i <= 50; ++i) {
+        Form1->Label2->SetCaption(QString::number(i));
+        Form1->Label2->Repaint();
+    }
+    EXPECT_TRUE(frames.empty());
+    EXPECT_TRUE(WaitFor([&] { return !frames.empty(); }));
+    EXPECT_EQ(frames.back().first, "50");
+    Form1->Label2->removeEventFilter(&recorder);
 
     std::string plain = ReadFile("vystup.txt"), bbcode = ReadFile("vystupBB.txt");
     TTempDir direct;
