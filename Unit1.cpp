@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "TextFile.h"
+
 #include <QFile>
 
 namespace kolbrant {
@@ -9,6 +11,9 @@ TForm1* Form1 = nullptr;
 namespace {
 
 const QString kTrailingSpaces(10, ' ');
+
+// The remembered folder: one line of raw path bytes and CR LF, in the working directory.
+const std::string kConfName = "conf.ini";
 
 QString ProgressText(std::int64_t filesDone, std::int64_t filesListed) {
     return QStringLiteral("Prohledáno: %1 / %2").arg(filesDone).arg(filesListed) + kTrailingSpaces;
@@ -28,6 +33,7 @@ void TForm1::CreateControls() {
     setFont(font);
     OnCreate = [] { Form1->FormCreate(); };
     OnResize = [] { Form1->FormResize(); };
+    OnClose = [] { Form1->FormClose(); };
 
     Label2 = new TLabel(this);
     Label2->SetCaption("Prohledáno: 0 / 0" + kTrailingSpaces);
@@ -58,12 +64,33 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::FormCreate() {
+    Form1->LoadRememberedFolder();
     Form1->Label5->SetCaption(PathForDisplay(Form1->ShellTreeView1->Path()));
 }
 
 void TForm1::FormResize() {
     if (Form1->Width() < 640) Form1->SetWidth(640);
     if (Form1->Height() < 480) Form1->SetHeight(480);
+}
+
+void TForm1::FormClose() { Form1->SaveRememberedFolder(); }
+
+// Reopens the folder of the last close. On a first start the file is created
+// at once with the tree's initial folder. An empty line keeps that folder.
+void TForm1::LoadRememberedFolder() {
+    if (FileExists(kConfName)) {
+        Form1->ShellTreeView1->SetPath(ReadFirstLine(kConfName));
+        return;
+    }
+    SaveRememberedFolder();
+}
+
+void TForm1::SaveRememberedFolder() {
+    TTextFileWriter conf;
+    conf.Create(kConfName);
+    conf.Write(Form1->ShellTreeView1->Path());
+    conf.Write("\r\n");
+    conf.Close();
 }
 
 void TForm1::ShellTreeView1Change() { ShowFolderChange(); }

@@ -22,6 +22,7 @@ public:
 
     void FormCreate();
     void FormResize();
+    void FormClose();
     void ShellTreeView1Change();
     void Button1Click();
 
@@ -29,6 +30,8 @@ protected:
     void CreateControls() override;
 
 private:
+    void LoadRememberedFolder();
+    void SaveRememberedFolder();
     void ShowFolderChange();
     void ShowProgress(const TScanProgress& progress);
 };

@@ -37,8 +37,12 @@ TTextFileWriter::~TTextFileWriter() {
 }
 
 void TTextFileWriter::Create(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) throw IoErrorFromErrno(errno);
+    // Without O_NONBLOCK a FIFO that nobody reads would hang the open; such a
+    // FIFO fails with ENXIO instead, and a file opened fine writes as usual.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                    0666);
+    if (fd < 0) throw errno == ENXIO ? EInOutError(kAccessDenied) : IoErrorFromErrno(errno);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         int error = errno;
@@ -81,6 +85,33 @@ void TTextFileWriter::Close() {
     fd_ = -1;
     // close() may report a delayed write error (NFS, quota); its fd is gone either way.
     if (::close(fd) != 0 && errno != EINTR) throw IoErrorFromErrno(errno);
+}
+
+std::string ReadFirstLine(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw IoErrorFromErrno(errno);
+    std::string line;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            int error = errno;
+            ::close(fd);
+            throw IoErrorFromErrno(error);
+        }
+        std::string_view chunk(buffer, static_cast<std::size_t>(got));
+        std::size_t end = chunk.find_first_of(std::string_view("\r\n\x1A", 3));
+        line.append(chunk.substr(0, end));
+        if (got == 0 || end != std::string_view::npos) break;
+    }
+    ::close(fd);
+    return line;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 } // namespace kolbrant

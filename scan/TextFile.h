@@ -43,4 +43,12 @@ private:
     std::string buffer_;
 };
 
+// The first line of a text file: its bytes up to the first CR, LF or 0x1A,
+// or to the end of the file. Raises EInOutError when the file cannot be
+// opened or read.
+std::string ReadFirstLine(const std::string& path);
+
+// Whether a regular file (or a link to one) of this name exists.
+bool FileExists(const std::string& path);
+
 } // namespace kolbrant

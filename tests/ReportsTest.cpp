@@ -71,5 +71,17 @@ TEST(ScanReports, FailingSecondReportLeavesTheFirstTruncated) {
     EXPECT_EQ(ReadFile("vystup.txt"), "");
 }
 
+TEST(ScanReports, AReportThatIsAFifoNobodyReadsFailsInsteadOfHanging) {
+    TTempDir work;
+    TWorkingDirectory cwd(work.Path());
+    ASSERT_EQ(::mkfifo("vystup.txt", 0644), 0);
+    try {
+        RunBracketScan("/x", {}, nullptr);
+        FAIL() << "a FIFO was opened as a report";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.Code(), 5);
+    }
+}
+
 } // namespace
 } // namespace kolbrant
