@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BlockScan.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,55 +35,77 @@ struct TBracketFinding {
 // the file.
 class TBracketScanner {
 public:
+    // The block kernel serves FeedBlock; the fastest this processor runs unless given.
+    explicit TBracketScanner(TBlockKernel kernel = BestBlockKernel()) : kernel_(kernel) {}
+
     // Sets both balances to 0; once per run, before the first file.
-    void StartRun() { roundBalance_ = squareBalance_ = 0; }
+    void StartRun() { counters_.RoundBalance = counters_.SquareBalance = 0; }
 
     // Starts a file: line 1, no "{" on record. Keeps the balances.
     void BeginFile(std::string filePath) {
         filePath_ = std::move(filePath);
-        lineNumber_ = 1;
-        blockStartLine_ = 0;
+        counters_.LineNumber = 1;
+        counters_.BlockStartLine = 0;
     }
 
     // Processes one byte, compared as a raw 8-bit value, and calls
     // onFinding(const TBracketFinding&) zero, one or two times: at a "}" the
-    // round finding comes before the square one.
+    // round finding comes before the square one. This is the rule itself;
+    // FeedBlock is the same rule, faster.
     template <class FindingSink> void FeedByte(std::uint8_t b, FindingSink&& onFinding) {
+        TScanCounters& s = counters_;
         switch (b) {
         case '{':
-            blockStartLine_ = lineNumber_;
-            roundBalance_ = squareBalance_ = 0;
+            s.BlockStartLine = s.LineNumber;
+            s.RoundBalance = s.SquareBalance = 0;
             break;
-        case '(': ++roundBalance_; break;
-        case ')': --roundBalance_; break;
-        case '[': ++squareBalance_; break;
-        case ']': --squareBalance_; break;
-        case '}': CloseBlock(onFinding); break;
-        case '\r': ++lineNumber_; break;
+        case '(': ++s.RoundBalance; break;
+        case ')': --s.RoundBalance; break;
+        case '[': ++s.SquareBalance; break;
+        case ']': --s.SquareBalance; break;
+        case '}':
+            Report(s, filePath_, onFinding);
+            s.BlockStartLine = 0;
+            break;
+        case '\r': ++s.LineNumber; break;
         default: break;
         }
+    }
+
+    // Feeds bytes as FeedByte would, one after another, up to the first
+    // end-of-text byte 0x1A, which is not fed; returns how many were fed
+    // (length when there is no 0x1A). Findings come in the same order.
+    template <class FindingSink>
+    std::size_t FeedBlock(const std::uint8_t* bytes, std::size_t length, FindingSink&& onFinding) {
+        struct TContext {
+            const std::string& Path;
+            FindingSink& Sink;
+        } context{filePath_, onFinding};
+        TBlockCloser closer{&context, [](void* raw, const TScanCounters& atBrace) {
+                                auto& c = *static_cast<TContext*>(raw);
+                                Report(atBrace, c.Path, c.Sink);
+                            }};
+        return kernel_(counters_, bytes, length, closer);
     }
 
     const std::string& FilePath() const { return filePath_; }
 
 private:
-    template <class FindingSink> void CloseBlock(FindingSink& onFinding) {
+    // The findings of a "}" with the counters as they stand at it.
+    template <class FindingSink>
+    static void Report(const TScanCounters& s, std::string_view path, FindingSink& onFinding) {
         using enum TMissingBracket;
-        if (roundBalance_ > 0) onFinding(Finding(mbRightRound, roundBalance_));
-        if (roundBalance_ < 0) onFinding(Finding(mbLeftRound, -roundBalance_));
-        if (squareBalance_ > 0) onFinding(Finding(mbRightSquare, squareBalance_));
-        if (squareBalance_ < 0) onFinding(Finding(mbLeftSquare, -squareBalance_));
-        blockStartLine_ = 0;
+        auto finding = [&](TMissingBracket missing, std::int64_t count) {
+            onFinding(TBracketFinding{path, s.BlockStartLine, missing, count});
+        };
+        if (s.RoundBalance > 0) finding(mbRightRound, s.RoundBalance);
+        if (s.RoundBalance < 0) finding(mbLeftRound, -s.RoundBalance);
+        if (s.SquareBalance > 0) finding(mbRightSquare, s.SquareBalance);
+        if (s.SquareBalance < 0) finding(mbLeftSquare, -s.SquareBalance);
     }
 
-    TBracketFinding Finding(TMissingBracket missing, std::int64_t count) const {
-        return TBracketFinding{filePath_, blockStartLine_, missing, count};
-    }
-
-    std::int64_t roundBalance_ = 0;
-    std::int64_t squareBalance_ = 0;
-    std::int64_t lineNumber_ = 1;
-    std::int64_t blockStartLine_ = 0;
+    TScanCounters counters_;
+    TBlockKernel kernel_;
     std::string filePath_;
 };
 

@@ -45,25 +45,19 @@ constexpr std::string_view kBBEndings[] = {
     "x[/b] lev\xE1" " hranat\xE1" " z\xE1" "vorka - [color=#FF0000][b][[/b][/color] .",
 };
 
-void AppendDecimal(std::string& line, std::int64_t value) {
-    char digits[24];
-    auto result = std::to_chars(digits, digits + sizeof digits, value);
-    line.append(digits, result.ptr);
-}
-
-std::string FindingLine(const TBracketFinding& finding, const TLinePieces& pieces,
-                        std::string_view ending) {
-    std::string line;
-    line.reserve(finding.FilePath.size() + 160);
-    line.append(pieces.BeforePath);
-    line.append(finding.FilePath);
-    line.append(pieces.BeforeLine);
-    AppendDecimal(line, finding.BlockStartLine);
-    line.append(pieces.BeforeCount);
-    AppendDecimal(line, finding.Count);
-    line.append(ending);
-    line.append(kLineEnd);
-    return line;
+void WriteFindingLine(TTextFileWriter& report, const TBracketFinding& finding,
+                      const TLinePieces& pieces, std::string_view ending) {
+    char line[24], count[24];
+    auto lineEnd = std::to_chars(line, line + sizeof line, finding.BlockStartLine).ptr;
+    auto countEnd = std::to_chars(count, count + sizeof count, finding.Count).ptr;
+    report.Write(pieces.BeforePath);
+    report.Write(finding.FilePath);
+    report.Write(pieces.BeforeLine);
+    report.Write(std::string_view(line, static_cast<std::size_t>(lineEnd - line)));
+    report.Write(pieces.BeforeCount);
+    report.Write(std::string_view(count, static_cast<std::size_t>(countEnd - count)));
+    report.Write(ending);
+    report.Write(kLineEnd);
 }
 
 } // namespace
@@ -85,8 +79,8 @@ void TScanReports::WriteHeader(std::string_view folderPath) {
 
 void TScanReports::WriteFinding(const TBracketFinding& finding) {
     auto missing = static_cast<std::size_t>(finding.Missing);
-    plain_.Write(FindingLine(finding, kPlainPieces, kPlainEndings[missing]));
-    bbcode_.Write(FindingLine(finding, kBBPieces, kBBEndings[missing]));
+    WriteFindingLine(plain_, finding, kPlainPieces, kPlainEndings[missing]);
+    WriteFindingLine(bbcode_, finding, kBBPieces, kBBEndings[missing]);
 }
 
 void TScanReports::CloseReports() {

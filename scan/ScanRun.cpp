@@ -5,7 +5,6 @@
 #include "ScanReports.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -16,7 +15,6 @@ namespace kolbrant {
 namespace {
 
 constexpr std::size_t kReadBufferSize = 64 * 1024;
-constexpr unsigned char kEndOfText = 0x1A;
 
 // One input file, open read-only while it is scanned.
 class TInputFile {
@@ -32,6 +30,7 @@ public:
         if (::fstat(fd_, &info) != 0) Fail(IoErrorFromErrno(errno));
         if (!S_ISREG(info.st_mode)) Fail(EInOutError(kAccessDenied));
         if (reports.IsReport(info.st_dev, info.st_ino)) Fail(EInOutError(kSharingViolation));
+        size_ = info.st_size;
     }
     TInputFile(const TInputFile&) = delete;
     TInputFile& operator=(const TInputFile&) = delete;
@@ -43,9 +42,19 @@ public:
     std::size_t Read(unsigned char* buffer, std::size_t size) {
         for (;;) {
             ssize_t got = ::read(fd_, buffer, size);
-            if (got >= 0) return static_cast<std::size_t>(got);
+            if (got >= 0) {
+                position_ += got;
+                return static_cast<std::size_t>(got);
+            }
             if (errno != EINTR) throw IoErrorFromErrno(errno);
         }
+    }
+
+    // Whether a read that returned fewer bytes than asked for ended the file,
+    // so that the read that would return 0 can be spared. Only a file with a
+    // size on record counts: some (those of /proc) show size 0 yet hold text.
+    bool EndedBy(std::size_t got, std::size_t asked) const {
+        return got < asked && size_ > 0 && position_ >= size_;
     }
 
     void Close() {
@@ -62,6 +71,8 @@ private:
     }
 
     int fd_ = -1;
+    off_t size_ = 0;
+    off_t position_ = 0;
 };
 
 } // namespace
@@ -88,12 +99,9 @@ std::int64_t RunBracketScan(std::string_view folderPath, const std::vector<std::
         scanner.BeginFile(path);
         for (;;) {
             std::size_t got = file.Read(buffer.get(), kReadBufferSize);
-            if (got == 0) break;
             // The text ends at the first 0x1A; it and what follows are never fed.
-            auto* end = static_cast<unsigned char*>(std::memchr(buffer.get(), kEndOfText, got));
-            std::size_t textSize = end ? static_cast<std::size_t>(end - buffer.get()) : got;
-            for (std::size_t k = 0; k < textSize; ++k) scanner.FeedByte(buffer[k], writeFinding);
-            if (end) break;
+            if (scanner.FeedBlock(buffer.get(), got, writeFinding) < got) break;
+            if (got == 0 || file.EndedBy(got, kReadBufferSize)) break;
         }
         file.Close();
         if (onProgress) onProgress(TScanProgress{i + 1, filesListed});

@@ -11,7 +11,7 @@ namespace kolbrant {
 
 namespace {
 
-constexpr std::size_t kWriteBufferSize = 16 * 1024;
+constexpr std::size_t kWriteBufferSize = 64 * 1024;
 
 void WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -56,15 +56,12 @@ void TTextFileWriter::Create(const std::string& path) {
     buffer_.reserve(kWriteBufferSize);
 }
 
-void TTextFileWriter::Write(std::string_view bytes) {
-    if (buffer_.size() + bytes.size() > kWriteBufferSize) {
-        Flush();
-        if (bytes.size() >= kWriteBufferSize) {
-            WriteAll(fd_, bytes.data(), bytes.size());
-            return;
-        }
-    }
-    buffer_.append(bytes);
+void TTextFileWriter::WriteThrough(std::string_view bytes) {
+    Flush();
+    if (bytes.size() >= kWriteBufferSize)
+        WriteAll(fd_, bytes.data(), bytes.size());
+    else
+        buffer_.append(bytes);
 }
 
 void TTextFileWriter::Flush() {

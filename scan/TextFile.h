@@ -22,7 +22,12 @@ public:
     void Create(const std::string& path);
 
     // Appends bytes; they reach the file when the buffer fills or at Close.
-    void Write(std::string_view bytes);
+    void Write(std::string_view bytes) {
+        if (buffer_.size() + bytes.size() <= buffer_.capacity())
+            buffer_.append(bytes);
+        else
+            WriteThrough(bytes);
+    }
 
     // Flushes and closes; raises the first error of either.
     void Close();
@@ -35,6 +40,7 @@ public:
     }
 
 private:
+    void WriteThrough(std::string_view bytes);
     void Flush();
 
     int fd_ = -1;

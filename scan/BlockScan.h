@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace kolbrant {
+
+// The state of the bracket rule, shared by the per-byte and the block path.
+struct TScanCounters {
+    std::int64_t RoundBalance = 0;   // "(" minus ")" since the last "{"
+    std::int64_t SquareBalance = 0;  // "[" minus "]" since the last "{"
+    std::int64_t LineNumber = 1;     // 1 + the CR bytes of the file so far
+    std::int64_t BlockStartLine = 0; // line of the last "{", 0 after a "}"
+};
+
+// Called by a block kernel at a "}" whose block lacks brackets, with the
+// counters as they stand at that brace; the kernel clears BlockStartLine after.
+struct TBlockCloser {
+    void* Context;
+    void (*Close)(void* context, const TScanCounters& counters);
+};
+
+inline constexpr std::uint8_t kEndOfText = 0x1A;
+
+// A block kernel feeds bytes through the rule as FeedByte would, up to the
+// first 0x1A, and returns how many bytes it fed (length when there is none).
+using TBlockKernel = std::size_t (*)(TScanCounters& counters, const std::uint8_t* bytes,
+                                     std::size_t length, const TBlockCloser& closer);
+
+struct TNamedKernel {
+    std::string_view Name;
+    TBlockKernel Kernel;
+};
+
+// The kernels this processor can run, the portable one first.
+std::vector<TNamedKernel> AvailableBlockKernels();
+
+// The fastest kernel this processor can run, chosen once.
+TBlockKernel BestBlockKernel();
+
+} // namespace kolbrant

@@ -1,0 +1,157 @@
+#pragma once
+
+// The two-phase block kernel, instantiated once per instruction set: each
+// kernel source file includes this header with its own compiler flags. All of
+// it has internal linkage, so that code built for one instruction set is never
+// picked by the linker for a caller built for another.
+
+#include "BlockScan.h"
+
+#include <bit>
+#include <cstring>
+
+namespace kolbrant {
+namespace {
+
+// One 64-byte chunk as bitmasks, bit i for byte i.
+struct TChunkMasks {
+    std::uint64_t OpenRound, CloseRound, OpenSquare, CloseSquare, Braces, Cr, EndOfText;
+};
+
+// Bytes are taken in windows of this many chunks: phase one classifies the
+// whole window into masks, running counts and the list of brace positions;
+// phase two walks the braces. Splitting the work this way keeps the
+// unpredictable "is there a brace here" decision out of the per-chunk loop.
+constexpr std::size_t kWindowChunks = 64;
+constexpr std::size_t kWindowBytes = kWindowChunks * 64;
+
+struct TWindow {
+    std::uint64_t OpenRound[kWindowChunks], CloseRound[kWindowChunks];
+    std::uint64_t OpenSquare[kWindowChunks], CloseSquare[kWindowChunks], Cr[kWindowChunks];
+    std::int32_t RoundBefore[kWindowChunks + 1], SquareBefore[kWindowChunks + 1];
+    std::int32_t CrBefore[kWindowChunks + 1];
+    std::uint16_t Braces[kWindowBytes + 64]; // positions; room for 64 written past the end
+    std::size_t BraceCount;
+    std::uint64_t AnyEndOfText;
+};
+
+inline int Count(std::uint64_t mask) { return std::popcount(mask); }
+
+// Writes the positions of the set bits, base + bit, and returns their number.
+// Eight are written whatever the count, so that the usual chunk, with up to
+// eight braces, takes no branch on how many it has. Kernels with wider
+// instructions bring faster ways of their own.
+inline std::size_t WritePositions(std::uint16_t* out, std::uint64_t mask, unsigned base) {
+    std::size_t count = static_cast<std::size_t>(Count(mask));
+    std::size_t written = 0;
+    do {
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) {
+            out[written + k] = static_cast<std::uint16_t>(base + std::countr_zero(mask));
+            mask &= mask - 1;
+        }
+        written += 8;
+    } while (written < count);
+    return count;
+}
+
+// A classifier gives the masks of a 64-byte chunk (Masks) and writes the
+// positions of a mask's set bits (Positions, as WritePositions does, with
+// room for 64 entries past the count).
+template <class TClassify>
+void ClassifyWindow(TWindow& w, const std::uint8_t* bytes, std::size_t length, TClassify classify) {
+    std::size_t chunks = (length + 63) / 64;
+    std::int32_t round = 0, square = 0, cr = 0;
+    std::size_t braces = 0;
+    std::uint64_t endOfText = 0;
+    for (std::size_t c = 0; c < chunks; ++c) {
+        TChunkMasks m;
+        std::size_t offset = c * 64;
+        if (offset + 64 <= length) {
+            m = classify.Masks(bytes + offset);
+        } else {
+            // The last, partial chunk: zero bytes match none of the bytes that count.
+            alignas(64) std::uint8_t tail[64] = {};
+            std::memcpy(tail, bytes + offset, length - offset);
+            m = classify.Masks(tail);
+        }
+        w.OpenRound[c] = m.OpenRound;
+        w.CloseRound[c] = m.CloseRound;
+        w.OpenSquare[c] = m.OpenSquare;
+        w.CloseSquare[c] = m.CloseSquare;
+        w.Cr[c] = m.Cr;
+        w.RoundBefore[c] = round;
+        w.SquareBefore[c] = square;
+        w.CrBefore[c] = cr;
+        round += Count(m.OpenRound) - Count(m.CloseRound);
+        square += Count(m.OpenSquare) - Count(m.CloseSquare);
+        cr += Count(m.Cr);
+        braces += classify.Positions(w.Braces + braces, m.Braces, static_cast<unsigned>(offset));
+        endOfText |= m.EndOfText;
+    }
+    w.RoundBefore[chunks] = round;
+    w.SquareBefore[chunks] = square;
+    w.CrBefore[chunks] = cr;
+    w.BraceCount = braces;
+    w.AnyEndOfText = endOfText;
+}
+
+// Walks the braces of a classified window of length bytes. At a brace the
+// balances are the counts before it; a "{" restarts them and records the
+// line, a "}" reports and clears the line. Both cases are computed and the
+// result selected, as the two kinds come in no predictable order.
+inline void WalkBraces(const TWindow& w, const std::uint8_t* bytes, std::size_t length,
+                       TScanCounters& s, const TBlockCloser& closer) {
+    // Balances are kept as base + running count, so that "{" sets the base.
+    std::int64_t roundBase = s.RoundBalance, squareBase = s.SquareBalance;
+    std::int64_t blockStart = s.BlockStartLine;
+    const std::int64_t lineBase = s.LineNumber;
+    for (std::size_t i = 0; i < w.BraceCount; ++i) {
+        unsigned p = w.Braces[i];
+        unsigned c = p >> 6;
+        std::uint64_t before = (std::uint64_t{1} << (p & 63)) - 1;
+        std::int64_t round = w.RoundBefore[c] + Count(w.OpenRound[c] & before) -
+                             Count(w.CloseRound[c] & before);
+        std::int64_t square = w.SquareBefore[c] + Count(w.OpenSquare[c] & before) -
+                              Count(w.CloseSquare[c] & before);
+        std::int64_t line = lineBase + w.CrBefore[c] + Count(w.Cr[c] & before);
+        bool opens = bytes[p] == '{';
+        std::int64_t roundBalance = roundBase + round, squareBalance = squareBase + square;
+        if (!opens && (roundBalance | squareBalance) != 0) {
+            TScanCounters atBrace{roundBalance, squareBalance, line, blockStart};
+            closer.Close(closer.Context, atBrace);
+        }
+        roundBase = opens ? -round : roundBase;
+        squareBase = opens ? -square : squareBase;
+        blockStart = opens ? line : 0;
+    }
+    std::size_t chunks = (length + 63) / 64;
+    s.RoundBalance = roundBase + w.RoundBefore[chunks];
+    s.SquareBalance = squareBase + w.SquareBefore[chunks];
+    s.LineNumber = lineBase + w.CrBefore[chunks];
+    s.BlockStartLine = blockStart;
+}
+
+template <class TClassify>
+std::size_t FeedBlockWith(TScanCounters& s, const std::uint8_t* bytes, std::size_t length,
+                          const TBlockCloser& closer, TClassify classify) {
+    TWindow w;
+    for (std::size_t start = 0; start < length; start += kWindowBytes) {
+        std::size_t size = std::min(kWindowBytes, length - start);
+        const std::uint8_t* window = bytes + start;
+        ClassifyWindow(w, window, size, classify);
+        if (w.AnyEndOfText) {
+            // The text ends at the first 0x1A: only the bytes before it count.
+            size = static_cast<std::size_t>(
+                static_cast<const std::uint8_t*>(std::memchr(window, kEndOfText, size)) - window);
+            ClassifyWindow(w, window, size, classify);
+            WalkBraces(w, window, size, s, closer);
+            return start + size;
+        }
+        WalkBraces(w, window, size, s, closer);
+    }
+    return length;
+}
+
+} // namespace
+} // namespace kolbrant
