@@ -37,14 +37,16 @@ void TForm1::CreateControls() {
 
     Label2 = new TLabel(this);
     Label2->SetCaption("Prohledáno: 0 / 0" + kTrailingSpaces);
-    PlaceControl(Label2, 8, 552, Label2->width(), Label2->height(), akLeft | akBottom);
+    PlaceControl(Label2, 8, 552, Label2->sizeHint().width(), Label2->sizeHint().height(),
+                 akLeft | akBottom);
 
     Gauge1 = new TGauge(this);
     PlaceControl(Gauge1, 8, 568, 841, 25, akLeft | akRight | akBottom);
 
     Label5 = new TLabel(this);
     Label5->SetCaption("   ");
-    PlaceControl(Label5, 328, 8, Label5->width(), Label5->height(), akTop | akRight);
+    PlaceControl(Label5, 328, 8, Label5->sizeHint().width(), Label5->sizeHint().height(),
+                 akTop | akRight);
 
     ShellTreeView1 = new TShellTreeView(this);
     PlaceControl(ShellTreeView1, 8, 8, 313, 473, akLeft | akTop | akRight | akBottom);

@@ -16,12 +16,28 @@ QSize TLabel::sizeHint() const {
 void TLabel::SetCaption(const QString& caption) {
     if (caption == caption_) return;
     caption_ = caption;
+    fitted_ = false;
+    if (fitPosted_) return;
+    fitPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            fitPosted_ = false;
+            FitToCaption();
+        },
+        Qt::QueuedConnection);
+}
+
+void TLabel::FitToCaption() {
+    if (fitted_) return;
+    fitted_ = true;
     resize(sizeHint());
     update();
 }
 
 void TLabel::Repaint() {
     if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < repaintInterval_) return;
+    FitToCaption();
     repaint();
     sinceRepaint_.start();
 }

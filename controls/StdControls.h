@@ -13,6 +13,9 @@ class TLabel : public QWidget {
 public:
     explicit TLabel(QWidget* parent);
 
+    // Sets the text. Measuring text costs more than a run spends on a small
+    // file, so the label fits its size to the new text when it is next
+    // painted at once (Repaint) or when the message loop runs again.
     void SetCaption(const QString& caption);
     QString Caption() const { return caption_; }
 
@@ -29,7 +32,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void FitToCaption();
+
     QString caption_;
+    bool fitted_ = true;
+    bool fitPosted_ = false;
     int repaintInterval_ = 10;
     QElapsedTimer sinceRepaint_;
 };

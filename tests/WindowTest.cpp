@@ -161,6 +161,7 @@ TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
     EXPECT_TRUE(frames.empty());
     EXPECT_TRUE(WaitFor([&] { return !frames.empty(); }));
     EXPECT_EQ(frames.back().first, "50");
+    EXPECT_EQ(Form1->Label2->size(), Form1->Label2->sizeHint()) << "sized to its caption";
     Form1->Label2->removeEventFilter(&recorder);
 
     std::string plain = ReadFile("vystup.txt"), bbcode = ReadFile("vystupBB.txt");

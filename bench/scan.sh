@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The scan's figures against cat over the same files, page cache warm, timed
+# in one hyperfine run per corpus: one 1 GiB file, and 20,000 files of 2 KiB;
+# then the peak memory of kolbrant-scan for a 10 MiB and a 1 GiB file. Run by
+# hand:  bench/scan.sh            (BUILD=folder to use another build folder)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/${BUILD:-build}
+"$root/scripts/install-deps.sh" hyperfine time python3
+cmake --build "$build" --target make-corpus kolbrant-scan >/dev/null
+scan=$build/cli/kolbrant-scan
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/big" "$work/small" "$work/ten" "$work/out"
+"$build/bench/make-corpus" "$work/big" 1 1073741824
+"$build/bench/make-corpus" "$work/ten" 1 10485760
+"$build/bench/make-corpus" "$work/small" 20000 2048
+sync # the corpus is on disk, so that no writeback runs during the timing
+cd "$work/out"
+
+# Runs hyperfine on the scan and on cat; prints the medians and their ratio.
+compare() {
+    local name=$1 scanCommand=$2 catCommand=$3
+    hyperfine --shell=bash --warmup 2 --runs 15 -i --export-json "$work/$name.json" \
+        "$scanCommand > /dev/null" "$catCommand > /dev/null" >/dev/null
+    python3 - "$work/$name.json" "$name" <<'PY'
+import json, sys
+scan, cat = json.load(open(sys.argv[1]))["results"]
+print(f"{sys.argv[2]}: kolbrant-scan {scan['median']*1000:.1f} ms, cat {cat['median']*1000:.1f} ms, "
+      f"ratio {scan['median'] / cat['median']:.2f}")
+PY
+}
+
+compare "one 1 GiB file" "$scan $work/big" "cat $work/big/*"
+compare "20,000 files of 2 KiB" "$scan $work/small" "cat $work/small/*"
+
+for folder in ten big; do
+    # kolbrant-scan exits 1 when it finds missing brackets, as it does here.
+    peak=$( { /usr/bin/time -v "$scan" "$work/$folder" 2>&1 >/dev/null || true; } |
+        awk -F': ' '/Maximum resident/ {print $2}')
+    echo "peak memory, $folder: $((peak / 1024)) MiB ($peak KiB)"
+done
