@@ -19,7 +19,9 @@ QString ProgressText(std::int64_t filesDone, std::int64_t filesListed) {
     return QStringLiteral("Prohledáno: %1 / %2").arg(filesDone).arg(filesListed) + kTrailingSpaces;
 }
 
-QString PathForDisplay(const std::string& path) { return QFile::decodeName(path.c_str()); }
+QString PathForDisplay(const std::string& path) {
+    return QFile::decodeName(path.c_str());
+}
 
 } // namespace
 
@@ -75,7 +77,9 @@ void TForm1::FormResize() {
     if (Form1->Height() < 480) Form1->SetHeight(480);
 }
 
-void TForm1::FormClose() { Form1->SaveRememberedFolder(); }
+void TForm1::FormClose() {
+    Form1->SaveRememberedFolder();
+}
 
 // Reopens the folder of the last close. On a first start the file is created
 // at once with the tree's initial folder. An empty line keeps that folder.
@@ -95,7 +99,9 @@ void TForm1::SaveRememberedFolder() {
     conf.Close();
 }
 
-void TForm1::ShellTreeView1Change() { ShowFolderChange(); }
+void TForm1::ShellTreeView1Change() {
+    ShowFolderChange();
+}
 
 void TForm1::ShowFolderChange() {
     int filesListed = Form1->ShellListView1->Count();

@@ -28,8 +28,8 @@ private:
     std::uint64_t state_;
 };
 
-const char* const kNames[] = {"count", "index", "buffer", "value", "node", "left", "right",
-                              "total", "item", "offset", "length", "result", "state", "flags"};
+const char* const kNames[] = {"count", "index", "buffer", "value",  "node",   "left",  "right",
+                              "total", "item",  "offset", "length", "result", "state", "flags"};
 
 class TSourceWriter {
 public:
@@ -37,7 +37,8 @@ public:
 
     std::string File(std::size_t size) {
         text_.clear();
-        while (text_.size() < size) Function();
+        while (text_.size() < size)
+            Function();
         return text_;
     }
 

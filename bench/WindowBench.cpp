@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
 
     form.ShellTreeView1->SetPath(runFolder);
     QCoreApplication::processEvents();
-    double window = MedianMilliseconds([] {}, [&] { QTest::mouseClick(form.Button1, Qt::LeftButton); });
+    double window =
+        MedianMilliseconds([] {}, [&] { QTest::mouseClick(form.Button1, Qt::LeftButton); });
     std::vector<std::string> files = form.ShellListView1->ItemPaths();
     double headless = MedianMilliseconds([] {}, [&] { RunBracketScan(runFolder, files, nullptr); });
     std::printf("run over %zu files: window %.1f ms, without window %.1f ms, ratio %.2f\n",

@@ -11,7 +11,9 @@ namespace kolbrant {
 
 TApplication* Application = nullptr;
 
-TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv) { Application = this; }
+TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv) {
+    Application = this;
+}
 
 TApplication::~TApplication() {
     delete mainForm_;
@@ -24,7 +26,9 @@ void TApplication::AdoptForm(TForm* form) {
     if (form == mainForm_) form->show();
 }
 
-int TApplication::Run() { return mainForm_ ? qt_.exec() : 0; }
+int TApplication::Run() {
+    return mainForm_ ? qt_.exec() : 0;
+}
 
 void TApplication::CallHandler(const std::function<void()>& handler) {
     try {

@@ -26,17 +26,28 @@ TForm::~TForm() {
 void TForm::Create() {
     CreateControls();
     designClientSize_ = size();
-    for (const TNotifyEvent& step : afterControlsCreated_) RunEvent(step);
+    for (const TNotifyEvent& step : afterControlsCreated_)
+        RunEvent(step);
     afterControlsCreated_.clear();
     RunEvent(OnCreate);
 }
 
-QSize TForm::FrameExtra() const { return frameGeometry().size() - size(); }
+QSize TForm::FrameExtra() const {
+    return frameGeometry().size() - size();
+}
 
-int TForm::Width() const { return frameGeometry().width(); }
-int TForm::Height() const { return frameGeometry().height(); }
-void TForm::SetWidth(int width) { resize(width - FrameExtra().width(), size().height()); }
-void TForm::SetHeight(int height) { resize(size().width(), height - FrameExtra().height()); }
+int TForm::Width() const {
+    return frameGeometry().width();
+}
+int TForm::Height() const {
+    return frameGeometry().height();
+}
+void TForm::SetWidth(int width) {
+    resize(width - FrameExtra().width(), size().height());
+}
+void TForm::SetHeight(int height) {
+    resize(size().width(), height - FrameExtra().height());
+}
 
 void TForm::PlaceControl(QWidget* control, int left, int top, int width, int height,
                          TAnchors anchors) {

@@ -53,7 +53,9 @@ public:
     void PlaceControl(QWidget* control, int left, int top, int width, int height, TAnchors anchors);
 
     // Runs once, after CreateControls, when every control exists.
-    void AfterControlsCreated(TNotifyEvent step) { afterControlsCreated_.push_back(std::move(step)); }
+    void AfterControlsCreated(TNotifyEvent step) {
+        afterControlsCreated_.push_back(std::move(step));
+    }
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnResize;

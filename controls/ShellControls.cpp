@@ -56,7 +56,8 @@ std::string DesktopFolder(const std::string& home) {
         if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
         if (!value.empty() && value[0] == '/') desktop = value;
     }
-    while (desktop.size() > 1 && desktop.back() == '/') desktop.pop_back();
+    while (desktop.size() > 1 && desktop.back() == '/')
+        desktop.pop_back();
     return IsFolder(desktop) ? desktop : home;
 }
 
@@ -109,7 +110,8 @@ TShellTreeView::TShellTreeView(TForm* form)
     setIndentation(19);
     setUniformRowHeights(true);
     setIconSize(QSize(16, 16));
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { LoadChildren(item); });
+    connect(this, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* item) { LoadChildren(item); });
     connect(this, &QTreeWidget::currentItemChanged, this, [this] { CurrentFolderChanged(); });
     form->AfterControlsCreated([this] { Fill(); });
 }
@@ -128,7 +130,8 @@ QTreeWidgetItem* TShellTreeView::AddFolder(QTreeWidgetItem* parent, const QStrin
 void TShellTreeView::Fill() {
     std::string home = HomeFolder();
     rootPath_ = DesktopFolder(home);
-    QTreeWidgetItem* root = AddFolder(nullptr, rootPath_ == home ? "Domovská složka" : "Plocha", rootPath_);
+    QTreeWidgetItem* root =
+        AddFolder(nullptr, rootPath_ == home ? "Domovská složka" : "Plocha", rootPath_);
     rootEntries_ = {{root, rootPath_}};
     LoadChildren(root);
     rootEntries_.emplace_back(AddFolder(root, "Domovská složka", home), home);
@@ -147,8 +150,10 @@ void TShellTreeView::LoadChildren(QTreeWidgetItem* item) {
     } catch (const EInOutError&) {
         // A folder that cannot be read has no subfolders to show.
     }
-    for (const std::string& name : names) AddFolder(item, DisplayName(name), JoinPath(path, name));
-    if (names.empty()) item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    for (const std::string& name : names)
+        AddFolder(item, DisplayName(name), JoinPath(path, name));
+    if (names.empty())
+        item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
 QTreeWidgetItem* TShellTreeView::ChildNamed(QTreeWidgetItem* item, const std::string& name) {
@@ -224,14 +229,19 @@ void TShellListView::ShowFolder(const std::string& folderPath) {
     model_->Show(folderPath, std::move(names));
 }
 
-int TShellListView::Count() const { return model_->rowCount(); }
+int TShellListView::Count() const {
+    return model_->rowCount();
+}
 
-std::string TShellListView::ItemPath(int index) const { return model_->Path(index); }
+std::string TShellListView::ItemPath(int index) const {
+    return model_->Path(index);
+}
 
 std::vector<std::string> TShellListView::ItemPaths() const {
     std::vector<std::string> paths;
     paths.reserve(static_cast<std::size_t>(Count()));
-    for (int i = 0; i < Count(); ++i) paths.push_back(ItemPath(i));
+    for (int i = 0; i < Count(); ++i)
+        paths.push_back(ItemPath(i));
     return paths;
 }
 

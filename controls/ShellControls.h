@@ -44,7 +44,8 @@ public:
 
 private:
     void Fill();
-    QTreeWidgetItem* AddFolder(QTreeWidgetItem* parent, const QString& text, const std::string& path);
+    QTreeWidgetItem* AddFolder(QTreeWidgetItem* parent, const QString& text,
+                               const std::string& path);
     void LoadChildren(QTreeWidgetItem* item);
     QTreeWidgetItem* ChildNamed(QTreeWidgetItem* item, const std::string& name);
     void CurrentFolderChanged();

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <numeric>
 #include <sys/stat.h>
 
@@ -52,9 +52,13 @@ bool IsOfKind(const TDirectory& dir, const dirent& entry, TEntryKind kind) {
     return type == (kind == TEntryKind::Files ? DT_REG : DT_DIR);
 }
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
 
-unsigned char AsciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+unsigned char AsciiLower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
 
 bool UsesCLocale() {
     QLocale locale = QLocale::system();
@@ -65,8 +69,8 @@ void SortByKeys(std::vector<std::string>& names, const QCollator& collator) {
     std::vector<QCollatorSortKey> keys;
     keys.reserve(names.size());
     for (const std::string& name : names)
-        keys.push_back(collator.sortKey(QFile::decodeName(QByteArray::fromRawData(
-            name.data(), static_cast<qsizetype>(name.size())))));
+        keys.push_back(collator.sortKey(QFile::decodeName(
+            QByteArray::fromRawData(name.data(), static_cast<qsizetype>(name.size())))));
     std::vector<std::size_t> order(names.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -75,7 +79,8 @@ void SortByKeys(std::vector<std::string>& names, const QCollator& collator) {
     });
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
-    for (std::size_t index : order) sorted.push_back(std::move(names[index]));
+    for (std::size_t index : order)
+        sorted.push_back(std::move(names[index]));
     names = std::move(sorted);
 }
 
@@ -89,11 +94,15 @@ int CompareNaturally(const std::string& a, const std::string& b) {
         if (IsDigit(ca) && IsDigit(cb)) {
             // Compare digit runs by value: drop leading zeros, then the longer is larger.
             std::size_t startA = i, startB = j;
-            while (startA < a.size() && a[startA] == '0') ++startA;
-            while (startB < b.size() && b[startB] == '0') ++startB;
+            while (startA < a.size() && a[startA] == '0')
+                ++startA;
+            while (startB < b.size() && b[startB] == '0')
+                ++startB;
             std::size_t endA = startA, endB = startB;
-            while (endA < a.size() && IsDigit(a[endA])) ++endA;
-            while (endB < b.size() && IsDigit(b[endB])) ++endB;
+            while (endA < a.size() && IsDigit(a[endA]))
+                ++endA;
+            while (endB < b.size() && IsDigit(b[endB]))
+                ++endB;
             if (endA - startA != endB - startB) return endA - startA < endB - startB ? -1 : 1;
             int digits = a.compare(startA, endA - startA, b, startB, endB - startB);
             if (digits != 0) return digits;
@@ -138,7 +147,8 @@ std::vector<std::string> ListFolderNames(const std::string& folderPath, TEntryKi
 namespace {
 
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat infoA {}, infoB {};
+    struct stat infoA {
+    }, infoB{};
     return ::stat(a.c_str(), &infoA) == 0 && ::stat(b.c_str(), &infoB) == 0 &&
            infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
@@ -153,7 +163,8 @@ std::optional<std::string> NormalFolderPath(const std::string& text) {
     std::filesystem::path absolute = std::filesystem::absolute(text, error);
     if (error) return std::nullopt;
     std::string folded = absolute.lexically_normal().string();
-    while (folded.size() > 1 && folded.back() == '/') folded.pop_back();
+    while (folded.size() > 1 && folded.back() == '/')
+        folded.pop_back();
     if (SameFile(folded, text)) return folded;
     std::filesystem::path physical = std::filesystem::canonical(text, error);
     if (error) return std::nullopt;
@@ -168,7 +179,8 @@ std::string JoinPath(const std::string& folderPath, const std::string& name) {
 
 std::vector<std::string> ListFolderFiles(const std::string& folderPath) {
     std::vector<std::string> paths = ListFolderNames(folderPath, TEntryKind::Files);
-    for (std::string& name : paths) name = JoinPath(folderPath, name);
+    for (std::string& name : paths)
+        name = JoinPath(folderPath, name);
     return paths;
 }
 

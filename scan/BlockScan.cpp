@@ -35,7 +35,8 @@ struct TPortableClassify {
 
     TChunkMasks Masks(const std::uint8_t* bytes) const {
         std::uint64_t masks[8] = {};
-        for (unsigned i = 0; i < 64; ++i) masks[kByteClass[bytes[i]]] |= std::uint64_t{1} << i;
+        for (unsigned i = 0; i < 64; ++i)
+            masks[kByteClass[bytes[i]]] |= std::uint64_t{1} << i;
         return {masks[0], masks[1], masks[2], masks[3], masks[4], masks[5], masks[6]};
     }
 };

@@ -29,7 +29,8 @@ struct TAvx2Classify {
             unsigned bits = (mask >> (8 * byte)) & 0xFF;
             __m128i positions = _mm_cvtepu8_epi16(
                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBitPositions[bits].data())));
-            positions = _mm_add_epi16(positions, _mm_set1_epi16(static_cast<short>(base + 8 * byte)));
+            positions =
+                _mm_add_epi16(positions, _mm_set1_epi16(static_cast<short>(base + 8 * byte)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count), positions);
             count += static_cast<std::size_t>(std::popcount(bits));
         }

@@ -19,7 +19,8 @@ struct TAvx512Classify {
         const __m512i second = _mm512_add_epi16(first, _mm512_set1_epi16(32));
         auto low = static_cast<__mmask32>(mask), high = static_cast<__mmask32>(mask >> 32);
         _mm512_storeu_si512(out, _mm512_maskz_compress_epi16(low, first));
-        std::size_t lowCount = static_cast<std::size_t>(std::popcount(static_cast<std::uint32_t>(low)));
+        std::size_t lowCount =
+            static_cast<std::size_t>(std::popcount(static_cast<std::uint32_t>(low)));
         _mm512_storeu_si512(out + lowCount, _mm512_maskz_compress_epi16(high, second));
         return lowCount + static_cast<std::size_t>(std::popcount(static_cast<std::uint32_t>(high)));
     }
@@ -27,8 +28,13 @@ struct TAvx512Classify {
     TChunkMasks Masks(const std::uint8_t* bytes) const {
         __m512i chunk = _mm512_loadu_si512(bytes);
         auto mask = [&](char c) { return _mm512_cmpeq_epi8_mask(chunk, _mm512_set1_epi8(c)); };
-        return {mask('('), mask(')'), mask('['), mask(']'), mask('{') | mask('}'),
-                mask('\r'), mask(static_cast<char>(kEndOfText))};
+        return {mask('('),
+                mask(')'),
+                mask('['),
+                mask(']'),
+                mask('{') | mask('}'),
+                mask('\r'),
+                mask(static_cast<char>(kEndOfText))};
     }
 };
 

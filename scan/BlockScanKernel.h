@@ -35,7 +35,9 @@ struct TWindow {
     std::uint64_t AnyEndOfText;
 };
 
-inline int Count(std::uint64_t mask) { return std::popcount(mask); }
+inline int Count(std::uint64_t mask) {
+    return std::popcount(mask);
+}
 
 // Writes the positions of the set bits, base + bit, and returns their number.
 // Eight are written whatever the count, so that the usual chunk, with up to
@@ -110,10 +112,10 @@ inline void WalkBraces(const TWindow& w, const std::uint8_t* bytes, std::size_t 
         unsigned p = w.Braces[i];
         unsigned c = p >> 6;
         std::uint64_t before = (std::uint64_t{1} << (p & 63)) - 1;
-        std::int64_t round = w.RoundBefore[c] + Count(w.OpenRound[c] & before) -
-                             Count(w.CloseRound[c] & before);
-        std::int64_t square = w.SquareBefore[c] + Count(w.OpenSquare[c] & before) -
-                              Count(w.CloseSquare[c] & before);
+        std::int64_t round =
+            w.RoundBefore[c] + Count(w.OpenRound[c] & before) - Count(w.CloseRound[c] & before);
+        std::int64_t square =
+            w.SquareBefore[c] + Count(w.OpenSquare[c] & before) - Count(w.CloseSquare[c] & before);
         std::int64_t line = lineBase + w.CrBefore[c] + Count(w.Cr[c] & before);
         bool opens = bytes[p] == '{';
         std::int64_t roundBalance = roundBase + round, squareBalance = squareBase + square;

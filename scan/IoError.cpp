@@ -12,9 +12,8 @@ struct ErrnoCode {
 };
 
 constexpr ErrnoCode kErrnoCodes[] = {
-    {ENOENT, 2},    {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},   {EMFILE, 4},
-    {ENFILE, 4},    {EACCES, 5},  {EPERM, 5},        {EROFS, 5},   {EISDIR, 5},
-    {ENOSPC, 101},  {EDQUOT, 101},
+    {ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},  {EMFILE, 4},   {ENFILE, 4},
+    {EACCES, 5}, {EPERM, 5},   {EROFS, 5},        {EISDIR, 5}, {ENOSPC, 101}, {EDQUOT, 101},
 };
 
 constexpr int kUnmappedErrnoBase = 1000;

@@ -7,8 +7,10 @@ namespace kolbrant {
 
 namespace {
 
-// The Czech phrases as Windows-1250 bytes: ý E1 á, ř F8, č E8, í ED. Literals
-// are split after each escape so that a following hex letter is not swallowed.
+// The Czech phrases as Windows-1250 bytes: ý FD, á E1, ř F8, č E8, í ED.
+// Literals are split after each escape so that a following hex letter is not
+// swallowed; the layout keeps each phrase on one line.
+// clang-format off
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kHeaderText = "*** V\xFD" "stup pro adres\xE1\xF8" ": ";
 constexpr std::string_view kBBHeaderOpen = "[color=#008040][b][u]";
@@ -44,6 +46,8 @@ constexpr std::string_view kBBEndings[] = {
     "x[/b] prav\xE1" " hranat\xE1" " z\xE1" "vorka - [color=#FF0000][b]][/b][/color] .",
     "x[/b] lev\xE1" " hranat\xE1" " z\xE1" "vorka - [color=#FF0000][b][[/b][/color] .",
 };
+
+// clang-format on
 
 void WriteFindingLine(TTextFileWriter& report, const TBracketFinding& finding,
                       const TLinePieces& pieces, std::string_view ending) {

@@ -25,7 +25,6 @@ std::ostream& operator<<(std::ostream& out, const TSeen& f) {
 
 using TFiles = std::vector<std::string>;
 
-
 // What a run over these files yields, and what each file's feeding returned;
 // the scanner's state after the last file is shown by a probe of braces.
 struct TOutcome {
@@ -36,9 +35,11 @@ struct TOutcome {
 
 std::ostream& operator<<(std::ostream& out, const TOutcome& outcome) {
     out << "fed";
-    for (std::size_t fed : outcome.Fed) out << " " << fed;
+    for (std::size_t fed : outcome.Fed)
+        out << " " << fed;
     out << ";";
-    for (const TSeen& finding : outcome.Findings) out << " " << finding;
+    for (const TSeen& finding : outcome.Findings)
+        out << " " << finding;
     return out;
 }
 
@@ -46,7 +47,8 @@ void Probe(TBracketScanner& scanner, std::vector<TSeen>& findings) {
     auto sink = [&](const TBracketFinding& f) {
         findings.push_back({"probe", f.BlockStartLine, f.Missing, f.Count});
     };
-    for (char c : std::string("}{(}")) scanner.FeedByte(static_cast<std::uint8_t>(c), sink);
+    for (char c : std::string("}{(}"))
+        scanner.FeedByte(static_cast<std::uint8_t>(c), sink);
 }
 
 // The rule itself: FeedByte for each byte, up to the first 0x1A.
@@ -106,24 +108,28 @@ void ExpectSameAsByteByByte(const TFiles& files, const std::string& what) {
 
 std::string RandomText(std::mt19937_64& random, std::size_t size, const std::string& alphabet) {
     std::string text(size, ' ');
-    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    for (char& c : text)
+        c = alphabet[random() % alphabet.size()];
     return text;
 }
 
 TEST(BlockScan, EveryKernelRunsHere) {
     std::vector<std::string> names;
-    for (const TNamedKernel& kernel : AvailableBlockKernels()) names.emplace_back(kernel.Name);
+    for (const TNamedKernel& kernel : AvailableBlockKernels())
+        names.emplace_back(kernel.Name);
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "portable");
     std::cout << "kernels:";
-    for (const std::string& name : names) std::cout << " " << name;
+    for (const std::string& name : names)
+        std::cout << " " << name;
     std::cout << "\n";
 }
 
 TEST(BlockScan, EqualsTheRuleOnRandomText) {
     std::mt19937_64 random(20261215);
     std::string all(256, 0);
-    for (int i = 0; i < 256; ++i) all[i] = static_cast<char>(i);
+    for (int i = 0; i < 256; ++i)
+        all[i] = static_cast<char>(i);
     std::string noEnd = all;
     noEnd.erase(kEndOfText, 1);
     const std::vector<std::pair<std::string, std::string>> alphabets = {
@@ -136,7 +142,8 @@ TEST(BlockScan, EqualsTheRuleOnRandomText) {
     };
     for (const auto& [name, alphabet] : alphabets)
         for (std::size_t size : {std::size_t{100}, std::size_t{5000}, std::size_t{70000}}) {
-            TFiles files = {RandomText(random, size, alphabet), RandomText(random, size / 3, alphabet),
+            TFiles files = {RandomText(random, size, alphabet),
+                            RandomText(random, size / 3, alphabet),
                             RandomText(random, size, alphabet)};
             ExpectSameAsByteByByte(files, name + " " + std::to_string(size));
         }
@@ -145,7 +152,8 @@ TEST(BlockScan, EqualsTheRuleOnRandomText) {
 TEST(BlockScan, EqualsTheRuleAtEveryChunkBoundary) {
     const std::string filler = "(a[b\r\n";
     std::string base;
-    while (base.size() < 4096 + 130) base += filler;
+    while (base.size() < 4096 + 130)
+        base += filler;
     for (char special : {'{', '}', '\r', static_cast<char>(kEndOfText)})
         for (std::size_t window : {std::size_t{0}, std::size_t{4096 - 64}})
             for (std::size_t offset = 0; offset <= 64; ++offset) {
@@ -161,7 +169,8 @@ TEST(BlockScan, EqualsTheRuleForEverySize) {
     const std::string pattern = "{((]\r\n}[{)}\r}";
     for (std::size_t size : {0, 1, 31, 32, 33, 63, 64, 65, 4095, 4096, 4097, 8193}) {
         std::string text;
-        while (text.size() < size) text += pattern;
+        while (text.size() < size)
+            text += pattern;
         text.resize(size);
         ExpectSameAsByteByByte({text, text, ""}, "size " + std::to_string(size));
     }
@@ -170,7 +179,8 @@ TEST(BlockScan, EqualsTheRuleForEverySize) {
 TEST(BlockScan, CountsPastTwoToTheThirtyFirst) {
     // 2^31 + 2^20 round brackets and CR bytes, fed a block at a time.
     std::string block;
-    for (int i = 0; i < (1 << 19); ++i) block += "(\r";
+    for (int i = 0; i < (1 << 19); ++i)
+        block += "(\r";
     constexpr int kBlocks = (1 << 12) + 2;
     const std::int64_t many = std::int64_t{kBlocks} << 19;
     TBracketScanner scanner;
@@ -180,7 +190,8 @@ TEST(BlockScan, CountsPastTwoToTheThirtyFirst) {
     auto sink = [&](const TBracketFinding& f) { findings.push_back(f); };
     scanner.FeedByte('{', sink);
     auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data());
-    for (int i = 0; i < kBlocks; ++i) ASSERT_EQ(scanner.FeedBlock(bytes, block.size(), sink), block.size());
+    for (int i = 0; i < kBlocks; ++i)
+        ASSERT_EQ(scanner.FeedBlock(bytes, block.size(), sink), block.size());
     const std::string end = "}{]}";
     scanner.FeedBlock(reinterpret_cast<const std::uint8_t*>(end.data()), end.size(), sink);
     ASSERT_EQ(findings.size(), 2u);

@@ -30,8 +30,10 @@ TEST(ScanCommand, ExitCodeTellsWhetherBracketsAreMissing) {
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Stdout, "Počet nálezů: 3\n");
     std::string report = ReadFile(work / "vystup.txt");
-    EXPECT_EQ(report.substr(0, report.find("\r\n")),
-              "*** V\xFD" "stup pro adres\xE1\xF8" ": " + broken.Path());
+    EXPECT_EQ(report.substr(0, report.find("\r\n")), "*** V\xFD"
+                                                     "stup pro adres\xE1\xF8"
+                                                     ": " +
+                                                         broken.Path());
     EXPECT_NE(report.find("\"" + broken.Path() + "/b.c\""), std::string::npos);
 
     // Without FOLDER the working directory is scanned; its reports are no regular

@@ -60,8 +60,8 @@ TEST(FolderListing, SortsLikeAFileManager) {
 }
 
 TEST(FolderListing, NaturalOrderWithoutALocale) {
-    const std::vector<std::string> ordered = {"", "1", "01a", "2", "10", "a", "A1", "a2",
-                                              "a10", "a10b", "B", "z\xC3\xA1", "\xFF"};
+    const std::vector<std::string> ordered = {"",   "1",   "01a",  "2", "10",        "a",   "A1",
+                                              "a2", "a10", "a10b", "B", "z\xC3\xA1", "\xFF"};
     for (std::size_t i = 0; i + 1 < ordered.size(); ++i) {
         EXPECT_LT(CompareNaturally(ordered[i], ordered[i + 1]), 0) << ordered[i];
         EXPECT_GT(CompareNaturally(ordered[i + 1], ordered[i]), 0) << ordered[i];

@@ -15,7 +15,9 @@ using test::TTempDir;
 using test::TWorkingDirectory;
 using test::WriteFile;
 
-// The Czech phrases below are Windows-1250 bytes: ý FD, á E1, ř F8, č E8, í ED.
+// The Czech phrases below are Windows-1250 bytes: ý FD, á E1, ř F8, č E8, í ED,
+// each line of a report on one line here.
+// clang-format off
 const std::string kPlainHeader = "*** V\xFD" "stup pro adres\xE1\xF8" ": ";
 const std::string kBBHeaderStart = "[color=#008040][b][u]*** V\xFD" "stup pro adres\xE1\xF8" ": ";
 
@@ -45,6 +47,8 @@ TEST(ScanReports, WritesEveryKindOfLineByteForByte) {
               " - V souboru \"[color=#FF8000]/data/\xFF.c[/color]\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce [b]3[/b] chyb\xED" " [b]40x[/b] prav\xE1" " hranat\xE1" " z\xE1" "vorka - [color=#FF0000][b]][/b][/color] .\r\n"
               " - V souboru \"[color=#FF8000]/data/b[/color]\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce [b]1234567890123[/b] chyb\xED" " [b]5x[/b] lev\xE1" " hranat\xE1" " z\xE1" "vorka - [color=#FF0000][b][[/b][/color] .\r\n");
 }
+
+// clang-format on
 
 TEST(ScanReports, EmptyRunWritesTheHeadersOnlyAndTruncatesEarlierReports) {
     TTempDir work;

@@ -1,5 +1,5 @@
-#include "IoError.h"
 #include "ScanRun.h"
+#include "IoError.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -51,9 +51,7 @@ TEST(ScanRun, ReadsEachFileUpToItsEndOfText) {
         {"first byte 0x1A is an empty file", {{"a", "\x1A{(}"}}, {}},
         {"0x1A past the first read", {{"a", longText}}, {}},
         {"block across a read boundary", {{"a", acrossBuffers}}, {"a 1 1 ]"}},
-        {"0x1A ends one file only",
-         {{"a", "{(\x1A}"}, {"b", "}{]}"}},
-         {"b 0 1 )", "b 1 1 ["}},
+        {"0x1A ends one file only", {{"a", "{(\x1A}"}, {"b", "}{]}"}}, {"b 0 1 )", "b 1 1 ["}},
         {"files in list order", {{"z", "{(}"}, {"a", "{[}"}}, {"z 1 1 )", "a 1 1 ]"}},
     };
     for (const TRunCase& c : cases) {
@@ -73,7 +71,8 @@ TEST(ScanRun, ReadsEachFileUpToItsEndOfText) {
 TEST(ScanRun, ReportsProgressAfterEachFile) {
     TTempDir work;
     TWorkingDirectory cwd(work.Path());
-    for (const char* name : {"a", "b", "c"}) WriteFile(name, "{}");
+    for (const char* name : {"a", "b", "c"})
+        WriteFile(name, "{}");
     std::vector<std::pair<std::int64_t, std::int64_t>> calls;
     auto record = [&](const TScanProgress& p) { calls.emplace_back(p.FilesDone, p.FilesListed); };
     RunBracketScan("", {"a", "b", "c"}, record);
@@ -102,12 +101,12 @@ TEST(ScanRun, FailureEndsTheRunWithTheEarlierFilesReportedInFull) {
     ::mkdir("folder", 0755);
     WriteFile("vystup.txt", "");
     const std::vector<std::pair<std::string, int>> failures = {
-        {"deleted", 2},            // "File not found": deleted since it was listed
-        {"a/x", 3},                // "Invalid filename": a file is no folder
-        {"fifo", 5},               // a FIFO without a writer must not hang the run
-        {"folder", 5},             // a folder is not read as a file
-        {"vystup.txt", 32},        // the run's own report, open for writing
-        {"./vystupBB.txt", 32},    // the same, by another name
+        {"deleted", 2},         // "File not found": deleted since it was listed
+        {"a/x", 3},             // "Invalid filename": a file is no folder
+        {"fifo", 5},            // a FIFO without a writer must not hang the run
+        {"folder", 5},          // a folder is not read as a file
+        {"vystup.txt", 32},     // the run's own report, open for writing
+        {"./vystupBB.txt", 32}, // the same, by another name
     };
     for (const auto& [bad, code] : failures) {
         EXPECT_EQ(FailingRun({"a", bad, "a"}), std::make_pair(code, 1)) << bad;
@@ -135,12 +134,18 @@ TEST(ScanRun, UnwritableWorkingDirectoryIsAccessDenied) {
 
 TEST(IoError, MapsErrnoToTheTableAndNothingElseOntoIt) {
     const std::vector<std::pair<int, std::string>> cases = {
-        {ENOENT, "File not found"},      {ENOTDIR, "Invalid filename"},
-        {ENAMETOOLONG, "Invalid filename"}, {ELOOP, "Invalid filename"},
-        {EMFILE, "Too many open files"}, {ENFILE, "Too many open files"},
-        {EACCES, "File access denied"},  {EPERM, "File access denied"},
-        {EROFS, "File access denied"},   {EISDIR, "File access denied"},
-        {ENOSPC, "Disk full"},           {EDQUOT, "Disk full"},
+        {ENOENT, "File not found"},
+        {ENOTDIR, "Invalid filename"},
+        {ENAMETOOLONG, "Invalid filename"},
+        {ELOOP, "Invalid filename"},
+        {EMFILE, "Too many open files"},
+        {ENFILE, "Too many open files"},
+        {EACCES, "File access denied"},
+        {EPERM, "File access denied"},
+        {EROFS, "File access denied"},
+        {EISDIR, "File access denied"},
+        {ENOSPC, "Disk full"},
+        {EDQUOT, "Disk full"},
         {EIO, "I/O error 1005"},
     };
     for (const auto& [errnoValue, message] : cases)

@@ -79,7 +79,8 @@ TEST(BracketScanner, FollowsTheRuleForEachCase) {
          {{"a", std::string("{\x80\xFF\0(\x1A}", 7)}},
          {{"a", 1, mbRightRound, 1}}},
     };
-    for (const TScannerCase& c : cases) EXPECT_EQ(ScanRun(c.Files), c.Expected) << c.Name;
+    for (const TScannerCase& c : cases)
+        EXPECT_EQ(ScanRun(c.Files), c.Expected) << c.Name;
 }
 
 TEST(BracketScanner, CountsPastTwoToTheThirtyFirst) {

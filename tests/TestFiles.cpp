@@ -12,7 +12,8 @@
 namespace kolbrant::test {
 
 TTempDir::TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kolbrant-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kolbrant-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
@@ -66,7 +67,8 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::strin
         ::dup2(out, 1);
         ::dup2(err, 2);
         std::vector<char*> args;
-        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
         args.push_back(nullptr);
         ::execv(args[0], args.data());
         ::_exit(127);

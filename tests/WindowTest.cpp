@@ -15,7 +15,9 @@
 #include <unistd.h>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace kolbrant {
@@ -73,7 +75,8 @@ const QString kTen(10, ' ');
 // Handles window events until the condition holds or two seconds have passed.
 bool WaitFor(const std::function<bool()>& condition) {
     QDeadlineTimer deadline(2000);
-    while (!condition() && !deadline.hasExpired()) QTest::qWait(10);
+    while (!condition() && !deadline.hasExpired())
+        QTest::qWait(10);
     return condition();
 }
 
@@ -182,7 +185,8 @@ TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
 TEST_F(MainWindow, ErrorsReachTheErrorBoxAndLeaveTheWindowUsable) {
     std::string folder = Desktop() + "/f";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    for (const char* name : {"a", "b", "c"}) WriteFile(folder + "/" + name, "{(}");
+    for (const char* name : {"a", "b", "c"})
+        WriteFile(folder + "/" + name, "{(}");
     OpenWindow();
 
     Application->CallHandler([] { Form1->ShellTreeView1->SetPath("/no/such/folder"); });
@@ -224,7 +228,8 @@ protected:
     std::string Folder(const std::string& name, int files) {
         std::string path = Desktop() + "/" + name;
         EXPECT_EQ(::mkdir(path.c_str(), 0755), 0);
-        for (int i = 0; i < files; ++i) WriteFile(path + "/f" + std::to_string(i), "");
+        for (int i = 0; i < files; ++i)
+            WriteFile(path + "/f" + std::to_string(i), "");
         return path;
     }
 
@@ -251,7 +256,11 @@ TEST_F(RememberedFolder, ReopensTheFirstLineAndRewritesOneLineAtClose) {
     std::string folder = Folder("projekt", 2);
     std::string other = Folder("jiny", 1);
     const std::vector<std::string> confs = {
-        folder + "\r\n", folder + "\r\nsecond line\r\n", folder + "\nrest", folder + "\x1A" "rest",
+        folder + "\r\n",
+        folder + "\r\nsecond line\r\n",
+        folder + "\nrest",
+        folder + "\x1A"
+                 "rest",
         folder,
     };
     for (const std::string& conf : confs) {
