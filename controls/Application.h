@@ -20,6 +20,7 @@ public:
     TApplication& operator=(const TApplication&) = delete;
     ~TApplication();
 
+    // The entry's first step; Qt itself is initialised by the constructor.
     void Initialize() {}
 
     // Creates a form the way the classic class library does: the reference is
@@ -50,8 +51,6 @@ public:
 
     // The title of error boxes: the program file's name without extension.
     QString Title() const;
-
-    TForm* MainForm() const { return mainForm_; }
 
     // Called by a form being destroyed; a later CreateForm makes a new main window.
     void ForgetForm(TForm* form) {

@@ -129,10 +129,10 @@ QTreeWidgetItem* TShellTreeView::AddFolder(QTreeWidgetItem* parent, const QStrin
 
 void TShellTreeView::Fill() {
     std::string home = HomeFolder();
-    rootPath_ = DesktopFolder(home);
+    std::string desktop = DesktopFolder(home);
     QTreeWidgetItem* root =
-        AddFolder(nullptr, rootPath_ == home ? "Domovská složka" : "Plocha", rootPath_);
-    rootEntries_ = {{root, rootPath_}};
+        AddFolder(nullptr, desktop == home ? "Domovská složka" : "Plocha", desktop);
+    rootEntries_ = {{root, desktop}};
     LoadChildren(root);
     rootEntries_.emplace_back(AddFolder(root, "Domovská složka", home), home);
     rootEntries_.emplace_back(AddFolder(root, "Systém souborů (/)", "/"), "/");

@@ -35,9 +35,6 @@ public:
     // text leaves the selection as it is.
     void SetPath(const std::string& path);
 
-    // The folder the root stands for.
-    const std::string& RootPath() const { return rootPath_; }
-
     // Raised after each change of the selected folder, once the linked file
     // list shows the new folder's files.
     TNotifyEvent OnChange;
@@ -51,7 +48,6 @@ private:
     void CurrentFolderChanged();
 
     TShellListView* fileList_ = nullptr;
-    std::string rootPath_;
     std::vector<std::pair<QTreeWidgetItem*, std::string>> rootEntries_;
     QIcon folderIcon_;
 };

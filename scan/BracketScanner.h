@@ -88,8 +88,6 @@ public:
         return kernel_(counters_, bytes, length, closer);
     }
 
-    const std::string& FilePath() const { return filePath_; }
-
 private:
     // The findings of a "}" with the counters as they stand at it.
     template <class FindingSink>

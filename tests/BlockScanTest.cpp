@@ -1,5 +1,6 @@
 #include "BlockScan.h"
 #include "BracketScanner.h"
+#include "OwnedFinding.h"
 
 #include <gtest/gtest.h>
 
@@ -10,25 +11,15 @@
 namespace kolbrant {
 namespace {
 
-struct TSeen {
-    std::string FilePath;
-    std::int64_t BlockStartLine;
-    TMissingBracket Missing;
-    std::int64_t Count;
-    bool operator==(const TSeen&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const TSeen& f) {
-    return out << f.FilePath << ":" << f.BlockStartLine << " m" << static_cast<int>(f.Missing)
-               << " x" << f.Count;
-}
+using test::Own;
+using test::TOwnedFinding;
 
 using TFiles = std::vector<std::string>;
 
 // What a run over these files yields, and what each file's feeding returned;
 // the scanner's state after the last file is shown by a probe of braces.
 struct TOutcome {
-    std::vector<TSeen> Findings;
+    std::vector<TOwnedFinding> Findings;
     std::vector<std::size_t> Fed;
     bool operator==(const TOutcome&) const = default;
 };
@@ -38,12 +29,12 @@ std::ostream& operator<<(std::ostream& out, const TOutcome& outcome) {
     for (std::size_t fed : outcome.Fed)
         out << " " << fed;
     out << ";";
-    for (const TSeen& finding : outcome.Findings)
+    for (const TOwnedFinding& finding : outcome.Findings)
         out << " " << finding;
     return out;
 }
 
-void Probe(TBracketScanner& scanner, std::vector<TSeen>& findings) {
+void Probe(TBracketScanner& scanner, std::vector<TOwnedFinding>& findings) {
     auto sink = [&](const TBracketFinding& f) {
         findings.push_back({"probe", f.BlockStartLine, f.Missing, f.Count});
     };
@@ -56,9 +47,7 @@ TOutcome ByteByByte(const TFiles& files) {
     TOutcome outcome;
     TBracketScanner scanner;
     scanner.StartRun();
-    auto sink = [&](const TBracketFinding& f) {
-        outcome.Findings.push_back({std::string(f.FilePath), f.BlockStartLine, f.Missing, f.Count});
-    };
+    auto sink = [&](const TBracketFinding& f) { outcome.Findings.push_back(Own(f)); };
     for (std::size_t i = 0; i < files.size(); ++i) {
         scanner.BeginFile("file" + std::to_string(i));
         std::size_t fed = 0;
@@ -78,9 +67,7 @@ TOutcome InBlocks(const TFiles& files, TBlockKernel kernel, std::size_t piece) {
     TOutcome outcome;
     TBracketScanner scanner(kernel);
     scanner.StartRun();
-    auto sink = [&](const TBracketFinding& f) {
-        outcome.Findings.push_back({std::string(f.FilePath), f.BlockStartLine, f.Missing, f.Count});
-    };
+    auto sink = [&](const TBracketFinding& f) { outcome.Findings.push_back(Own(f)); };
     for (std::size_t i = 0; i < files.size(); ++i) {
         scanner.BeginFile("file" + std::to_string(i));
         auto* bytes = reinterpret_cast<const std::uint8_t*>(files[i].data());

@@ -1,4 +1,5 @@
 #include "BracketScanner.h"
+#include "OwnedFinding.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,8 @@ namespace {
 
 using enum TMissingBracket;
 
-struct TOwnedFinding {
-    std::string FilePath;
-    std::int64_t BlockStartLine;
-    TMissingBracket Missing;
-    std::int64_t Count;
-    bool operator==(const TOwnedFinding&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const TOwnedFinding& f) {
-    return out << f.FilePath << " line " << f.BlockStartLine << " missing "
-               << static_cast<int>(f.Missing) << " x" << f.Count;
-}
+using test::Own;
+using test::TOwnedFinding;
 
 // Feeds the files of one run (name, bytes) one byte at a time.
 std::vector<TOwnedFinding> ScanRun(const std::vector<std::pair<std::string, std::string>>& files) {
@@ -31,9 +22,8 @@ std::vector<TOwnedFinding> ScanRun(const std::vector<std::pair<std::string, std:
     for (const auto& [name, bytes] : files) {
         scanner.BeginFile(name);
         for (char c : bytes)
-            scanner.FeedByte(static_cast<std::uint8_t>(c), [&](const TBracketFinding& f) {
-                findings.push_back({std::string(f.FilePath), f.BlockStartLine, f.Missing, f.Count});
-            });
+            scanner.FeedByte(static_cast<std::uint8_t>(c),
+                             [&](const TBracketFinding& f) { findings.push_back(Own(f)); });
     }
     return findings;
 }
