@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The scan's figures against cat over the same files, page cache warm, timed
 # in one hyperfine run per corpus: one 1 GiB file, and 20,000 files of 2 KiB;
-# then the peak memory of kolbrant-scan for a 10 MiB and a 1 GiB file. Run by
+# then the peak memory of kolbrant-scan for a 10 MiB and a 1 GiB file; and
+# the speed of each block kernel without I/O. Run by
 # hand:  bench/scan.sh            (BUILD=folder to use another build folder)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/${BUILD:-build}
 "$root/scripts/install-deps.sh" hyperfine time python3
-cmake --build "$build" --target make-corpus kolbrant-scan >/dev/null
+cmake --build "$build" --target make-corpus kolbrant-scan kernel-bench >/dev/null
 scan=$build/cli/kolbrant-scan
 
 work=$(mktemp -d)
@@ -32,6 +33,8 @@ print(f"{sys.argv[2]}: kolbrant-scan {scan['median']*1000:.1f} ms, cat {cat['med
 PY
 }
 
+echo "the scan alone, in memory, on the first 256 MiB of the 1 GiB file:"
+"$build/bench/kernel-bench" "$work/big/src000000.c"
 compare "one 1 GiB file" "$scan $work/big" "cat $work/big/*"
 compare "20,000 files of 2 KiB" "$scan $work/small" "cat $work/small/*"
 

@@ -1,0 +1,75 @@
+// kernel-bench FILE: the scan's speed without any I/O. Reads FILE (up to
+// 256 MiB of it) into memory once, then feeds it through every block kernel
+// this processor has and through FeedByte, and prints each one's speed
+// (median of five passes) and findings.
+
+#include "BlockScan.h"
+#include "BracketScanner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace kolbrant;
+
+double MedianSeconds(const std::function<void()>& pass) {
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        pass();
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: kernel-bench FILE\n", stderr);
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    std::vector<std::uint8_t> text(256u << 20);
+    in.read(reinterpret_cast<char*>(text.data()), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    const double gigabytes = static_cast<double>(text.size()) / 1e9;
+
+    auto report = [&](const char* name, double seconds, long findings) {
+        std::printf("%-9s %6.2f GB/s  %ld findings\n", name, gigabytes / seconds, findings);
+    };
+    for (const TNamedKernel& kernel : AvailableBlockKernels()) {
+        long findings = 0;
+        double seconds = MedianSeconds([&] {
+            findings = 0;
+            TBracketScanner scanner(kernel.Kernel);
+            scanner.StartRun();
+            scanner.BeginFile(argv[1]);
+            auto count = [&](const TBracketFinding&) { ++findings; };
+            // In pieces of 64 KiB, as the run reads them.
+            for (std::size_t at = 0; at < text.size(); at += 65536)
+                scanner.FeedBlock(text.data() + at, std::min<std::size_t>(65536, text.size() - at),
+                                  count);
+        });
+        report(std::string(kernel.Name).c_str(), seconds, findings);
+    }
+    long findings = 0;
+    double seconds = MedianSeconds([&] {
+        findings = 0;
+        TBracketScanner scanner;
+        scanner.StartRun();
+        scanner.BeginFile(argv[1]);
+        auto count = [&](const TBracketFinding&) { ++findings; };
+        for (std::uint8_t b : text)
+            scanner.FeedByte(b, count);
+    });
+    report("FeedByte", seconds, findings);
+    return 0;
+}
