@@ -5,6 +5,7 @@
 #include "ScanRun.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -25,7 +26,17 @@ constexpr const char* kUsage =
     "do aktuálního adresáře.\n"
     "Návratový kód: 0 bez nálezů, 1 nalezeny chybějící závorky, 2 chyba.\n";
 
+// Rewrites the progress line in place. A terminal shows no more than a few
+// dozen lines a second, so a line is written at most every 20 ms, and always
+// for the last file.
 void ShowProgress(const TScanProgress& progress) {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point lastShown;
+    Clock::time_point now = Clock::now();
+    if (progress.FilesDone < progress.FilesListed &&
+        now - lastShown < std::chrono::milliseconds(20))
+        return;
+    lastShown = now;
     std::fprintf(stderr, "\rProhledáno: %lld / %lld", static_cast<long long>(progress.FilesDone),
                  static_cast<long long>(progress.FilesListed));
     std::fflush(stderr);
