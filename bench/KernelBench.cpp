@@ -1,7 +1,7 @@
-// kernel-bench FILE: the scan's speed without any I/O. Reads FILE (up to
-// 256 MiB of it) into memory once, then feeds it through every block kernel
-// this processor has and through FeedByte, and prints each one's speed
-// (median of five passes) and findings.
+// kernel-bench FILE [NAME]: the scan's speed without any I/O. Reads FILE (up
+// to 256 MiB of it) into memory once, then feeds it through every block kernel
+// this processor has and through FeedByte (or only through the one NAME
+// names), and prints each one's speed (median of five passes) and findings.
 
 #include "BlockScan.h"
 #include "BracketScanner.h"
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -32,10 +33,12 @@ double MedianSeconds(const std::function<void()>& pass) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: kernel-bench FILE\n", stderr);
+    if (argc != 2 && argc != 3) {
+        std::fputs("usage: kernel-bench FILE [portable|avx2|avx512|FeedByte]\n", stderr);
         return 2;
     }
+    std::string_view only = argc == 3 ? argv[2] : "";
+    auto wanted = [&](std::string_view name) { return only.empty() || only == name; };
     std::ifstream in(argv[1], std::ios::binary);
     std::vector<std::uint8_t> text(256u << 20);
     in.read(reinterpret_cast<char*>(text.data()), static_cast<std::streamsize>(text.size()));
@@ -46,6 +49,7 @@ int main(int argc, char** argv) {
         std::printf("%-9s %6.2f GB/s  %ld findings\n", name, gigabytes / seconds, findings);
     };
     for (const TNamedKernel& kernel : AvailableBlockKernels()) {
+        if (!wanted(kernel.Name)) continue;
         long findings = 0;
         double seconds = MedianSeconds([&] {
             findings = 0;
@@ -60,6 +64,7 @@ int main(int argc, char** argv) {
         });
         report(std::string(kernel.Name).c_str(), seconds, findings);
     }
+    if (!wanted("FeedByte")) return 0;
     long findings = 0;
     double seconds = MedianSeconds([&] {
         findings = 0;
