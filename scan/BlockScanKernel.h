@@ -100,8 +100,10 @@ void ClassifyWindow(TWindow& w, const std::uint8_t* bytes, std::size_t length, T
 
 // Walks the braces of a classified window of length bytes. At a brace the
 // balances are the counts before it; a "{" restarts them and records the
-// line, a "}" reports and clears the line. Both cases are computed and the
-// result selected, as the two kinds come in no predictable order.
+// line, a "}" reports and clears the line. The choice between the two is left
+// to the compiler: in source text "{" and "}" follow the code's nesting, which
+// the branch predictor learns (a version forced to select with masks measured
+// slower).
 inline void WalkBraces(const TWindow& w, const std::uint8_t* bytes, std::size_t length,
                        TScanCounters& s, const TBlockCloser& closer) {
     // Balances are kept as base + running count, so that "{" sets the base.
