@@ -4,10 +4,8 @@
 #include "IoError.h"
 #include "ScanRun.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <unistd.h>

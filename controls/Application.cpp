@@ -30,11 +30,14 @@ int TApplication::Run() {
     return mainForm_ ? qt_.exec() : 0;
 }
 
-void TApplication::CallHandler(const std::function<void()>& handler) {
+bool TApplication::CallHandler(const std::function<void()>& handler) {
+    if (!handler) return true;
     try {
         handler();
+        return true;
     } catch (const std::exception& error) {
         ShowException(error);
+        return false;
     }
 }
 

@@ -36,9 +36,10 @@ public:
     // Runs the message loop until the main window is closed.
     int Run();
 
-    // Runs an event handler; an exception it raises goes to the error box and
-    // never crosses Qt's event loop.
-    void CallHandler(const std::function<void()>& handler);
+    // Runs an event handler, if one is set; an exception it raises goes to the
+    // error box and never crosses Qt's event loop. Returns whether the handler
+    // ran to its end (true for none).
+    bool CallHandler(const std::function<void()>& handler);
 
     // Shows the error of the exception being handled: message with the full
     // stop rule, titled with the program's name, OK button, error icon.

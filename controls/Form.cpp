@@ -5,17 +5,8 @@
 #include <QCloseEvent>
 #include <QResizeEvent>
 
-#include <stdexcept>
 
 namespace kolbrant {
-
-namespace {
-
-void RunEvent(const TNotifyEvent& event) {
-    if (event) Application->CallHandler(event);
-}
-
-} // namespace
 
 TForm::TForm() : QWidget(nullptr) {}
 
@@ -27,9 +18,9 @@ void TForm::Create() {
     CreateControls();
     designClientSize_ = size();
     for (const TNotifyEvent& step : afterControlsCreated_)
-        RunEvent(step);
+        Application->CallHandler(step);
     afterControlsCreated_.clear();
-    RunEvent(OnCreate);
+    Application->CallHandler(OnCreate);
 }
 
 QSize TForm::FrameExtra() const {
@@ -76,24 +67,15 @@ void TForm::ApplyAnchors() {
 void TForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ApplyAnchors();
-    RunEvent(OnResize);
+    Application->CallHandler(OnResize);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
-    bool failed = false;
-    if (OnClose) {
-        try {
-            OnClose();
-        } catch (const std::exception& error) {
-            Application->ShowException(error);
-            failed = true;
-        }
-    }
     // A close whose handler failed does not take place; the window stays open.
-    if (failed)
-        event->ignore();
-    else
+    if (Application->CallHandler(OnClose))
         event->accept();
+    else
+        event->ignore();
 }
 
 } // namespace kolbrant

@@ -196,7 +196,7 @@ void TShellTreeView::SetPath(const std::string& text) {
 
 void TShellTreeView::CurrentFolderChanged() {
     if (fileList_) fileList_->ShowFolder(Path());
-    if (OnChange) Application->CallHandler(OnChange);
+    Application->CallHandler(OnChange);
 }
 
 TShellListView::TShellListView(QWidget* parent)

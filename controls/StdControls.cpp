@@ -49,9 +49,7 @@ void TLabel::paintEvent(QPaintEvent*) {
 }
 
 TButton::TButton(QWidget* parent) : QPushButton(parent) {
-    connect(this, &QPushButton::clicked, this, [this] {
-        if (OnClick) Application->CallHandler(OnClick);
-    });
+    connect(this, &QPushButton::clicked, this, [this] { Application->CallHandler(OnClick); });
 }
 
 } // namespace kolbrant

@@ -11,9 +11,12 @@ struct ErrnoCode {
     int Code;
 };
 
+// ENXIO is what opening a socket, or a FIFO without a reader for writing,
+// gives: a special file, refused like any other that is no regular file.
 constexpr ErrnoCode kErrnoCodes[] = {
-    {ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},  {EMFILE, 4},   {ENFILE, 4},
-    {EACCES, 5}, {EPERM, 5},   {EROFS, 5},        {EISDIR, 5}, {ENOSPC, 101}, {EDQUOT, 101},
+    {ENOENT, 2}, {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {ELOOP, 3}, {EMFILE, 4},
+    {ENFILE, 4}, {EACCES, 5},   {EPERM, 5},        {EROFS, 5}, {EISDIR, 5},
+    {ENXIO, 5},  {ENOSPC, 101}, {EDQUOT, 101},
 };
 
 constexpr int kUnmappedErrnoBase = 1000;

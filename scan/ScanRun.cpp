@@ -3,6 +3,7 @@
 #include "BracketScanner.h"
 #include "IoError.h"
 #include "ScanReports.h"
+#include "TextFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -23,9 +24,7 @@ public:
     // run; only a regular file that is not one of the run's own reports is
     // accepted.
     TInputFile(const std::string& path, const TScanReports& reports) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        // A socket cannot be opened at all (ENXIO); like any other special file it is refused.
-        if (fd_ < 0) throw errno == ENXIO ? EInOutError(kAccessDenied) : IoErrorFromErrno(errno);
+        fd_ = OpenChecked(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         struct stat info {};
         if (::fstat(fd_, &info) != 0) Fail(IoErrorFromErrno(errno));
         if (!S_ISREG(info.st_mode)) Fail(EInOutError(kAccessDenied));
@@ -40,14 +39,9 @@ public:
 
     // Reads up to size bytes; returns 0 at the end of the file.
     std::size_t Read(unsigned char* buffer, std::size_t size) {
-        for (;;) {
-            ssize_t got = ::read(fd_, buffer, size);
-            if (got >= 0) {
-                position_ += got;
-                return static_cast<std::size_t>(got);
-            }
-            if (errno != EINTR) throw IoErrorFromErrno(errno);
-        }
+        std::size_t got = ReadChecked(fd_, buffer, size);
+        position_ += static_cast<off_t>(got);
+        return got;
     }
 
     // Whether a read that returned fewer bytes than asked for ended the file,

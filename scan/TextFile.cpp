@@ -36,12 +36,26 @@ TTextFileWriter::~TTextFileWriter() {
     ::close(fd_);
 }
 
+int OpenChecked(const std::string& path, int flags, mode_t mode) {
+    int fd = ::open(path.c_str(), flags, mode);
+    if (fd < 0) throw IoErrorFromErrno(errno);
+    return fd;
+}
+
+std::size_t ReadChecked(int fd, void* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, size);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) throw IoErrorFromErrno(errno);
+    }
+}
+
 void TTextFileWriter::Create(const std::string& path) {
     // Without O_NONBLOCK a FIFO that nobody reads would hang the open; such a
-    // FIFO fails with ENXIO instead, and a file opened fine writes as usual.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                    0666);
-    if (fd < 0) throw errno == ENXIO ? EInOutError(kAccessDenied) : IoErrorFromErrno(errno);
+    // FIFO fails with ENXIO ("File access denied") instead, and a file that
+    // opens writes as usual.
+    int fd =
+        OpenChecked(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -85,22 +99,20 @@ void TTextFileWriter::Close() {
 }
 
 std::string ReadFirstLine(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) throw IoErrorFromErrno(errno);
+    int fd = OpenChecked(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     std::string line;
     char buffer[4096];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            int error = errno;
-            ::close(fd);
-            throw IoErrorFromErrno(error);
+    try {
+        for (;;) {
+            std::size_t got = ReadChecked(fd, buffer, sizeof buffer);
+            std::string_view chunk(buffer, got);
+            std::size_t end = chunk.find_first_of(std::string_view("\r\n\x1A", 3));
+            line.append(chunk.substr(0, end));
+            if (got == 0 || end != std::string_view::npos) break;
         }
-        std::string_view chunk(buffer, static_cast<std::size_t>(got));
-        std::size_t end = chunk.find_first_of(std::string_view("\r\n\x1A", 3));
-        line.append(chunk.substr(0, end));
-        if (got == 0 || end != std::string_view::npos) break;
+    } catch (const EInOutError&) {
+        ::close(fd);
+        throw;
     }
     ::close(fd);
     return line;

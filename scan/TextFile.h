@@ -49,6 +49,13 @@ private:
     std::string buffer_;
 };
 
+// Opens a file with these open(2) flags, raising EInOutError when it fails.
+int OpenChecked(const std::string& path, int flags, mode_t mode = 0);
+
+// Reads up to size bytes, retrying an interrupted read; returns 0 at the end
+// of the file. Raises EInOutError when the read fails.
+std::size_t ReadChecked(int fd, void* buffer, std::size_t size);
+
 // The first line of a text file: its bytes up to the first CR, LF or 0x1A,
 // or to the end of the file. Raises EInOutError when the file cannot be
 // opened or read.

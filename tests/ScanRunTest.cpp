@@ -143,6 +143,7 @@ TEST(IoError, MapsErrnoToTheTableAndNothingElseOntoIt) {
         {EACCES, "File access denied"},
         {EPERM, "File access denied"},
         {EROFS, "File access denied"},
+        {ENXIO, "File access denied"},
         {EISDIR, "File access denied"},
         {ENOSPC, "Disk full"},
         {EDQUOT, "Disk full"},
