@@ -29,6 +29,7 @@ void TForm1::CreateControls() {
     SetCaption("Vemarik - Kolbrant v0.3");
     SetPosition(191, 114);
     SetClientSize(862, 606);
+    SetMinOuterSize(640, 480);
     setAutoFillBackground(true);
     QFont font("MS Sans Serif");
     font.setPixelSize(11);

@@ -7,9 +7,38 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <exception>
+
 namespace kolbrant {
 
 TApplication* Application = nullptr;
+
+// Swallows user input while the events that are already queued are handled.
+class TApplication::TInputDropper : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Taken, so that no shortcut acts on it; the key press that
+            // follows is dropped below.
+            event->accept();
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease: return true;
+        default: return false;
+        }
+    }
+};
 
 TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv) {
     Application = this;
@@ -39,6 +68,33 @@ bool TApplication::CallHandler(const std::function<void()>& handler) {
         ShowException(error);
         return false;
     }
+}
+
+bool TApplication::CallHandlerDroppingInput(const std::function<void()>& handler) {
+    std::exception_ptr failure;
+    try {
+        if (handler) handler();
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    DropInputMadeMeanwhile();
+    if (!failure) return true;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+    return false;
+}
+
+void TApplication::DropInputMadeMeanwhile() {
+    // The window system's events reach the program as they come, also while
+    // a handler runs; what came meanwhile is queued and delivered by this
+    // one round of the message loop, to the filter.
+    TInputDropper dropper;
+    qt_.installEventFilter(&dropper);
+    QCoreApplication::processEvents();
+    qt_.removeEventFilter(&dropper);
 }
 
 QString TApplication::Title() const {

@@ -41,6 +41,13 @@ public:
     // ran to its end (true for none).
     bool CallHandler(const std::function<void()>& handler);
 
+    // CallHandler for a handler that may hold the window for long (a run):
+    // afterwards, before any error box, the mouse and key input that reached
+    // the program meanwhile is dropped, so that the clicks and keys of a user
+    // waiting for it are not replayed. Everything else that came meanwhile
+    // (paints, a request to close the window) is handled as usual.
+    bool CallHandlerDroppingInput(const std::function<void()>& handler);
+
     // Shows the error of the exception being handled: message with the full
     // stop rule, titled with the program's name, OK button, error icon.
     void ShowException(const std::exception& error);
@@ -59,7 +66,10 @@ public:
     }
 
 private:
+    class TInputDropper;
+
     void AdoptForm(TForm* form);
+    void DropInputMadeMeanwhile();
 
     QApplication qt_;
     TForm* mainForm_ = nullptr;

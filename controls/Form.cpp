@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QResizeEvent>
 
-
 namespace kolbrant {
 
 TForm::TForm() : QWidget(nullptr) {}
@@ -40,6 +39,27 @@ void TForm::SetHeight(int height) {
     resize(size().width(), height - FrameExtra().height());
 }
 
+void TForm::Repaint() {
+    // Controls that paint their whole area themselves are left out of their
+    // parent's paint unless they are marked for painting too.
+    for (QWidget* control : findChildren<QWidget*>())
+        control->update();
+    repaint();
+}
+
+void TForm::SetMinOuterSize(int width, int height) {
+    minOuterSize_ = QSize(width, height);
+    ApplyMinOuterSize();
+}
+
+// The window manager learns the minimum as a client size; the frame it draws
+// is known only once the window is shown, and may change after.
+void TForm::ApplyMinOuterSize() {
+    if (minOuterSize_.isEmpty()) return;
+    QSize minimum = (minOuterSize_ - FrameExtra()).expandedTo(QSize(1, 1));
+    if (minimumSize() != minimum) setMinimumSize(minimum);
+}
+
 void TForm::PlaceControl(QWidget* control, int left, int top, int width, int height,
                          TAnchors anchors) {
     control->setGeometry(left, top, width, height);
@@ -66,8 +86,19 @@ void TForm::ApplyAnchors() {
 
 void TForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    ApplyMinOuterSize();
     ApplyAnchors();
     Application->CallHandler(OnResize);
+}
+
+void TForm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    ApplyMinOuterSize();
+}
+
+void TForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ApplyMinOuterSize();
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

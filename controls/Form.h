@@ -43,11 +43,15 @@ public:
     int Height() const;
     void SetWidth(int width);
     void SetHeight(int height);
+    // The smallest outer size the window manager lets the user drag the
+    // window to; the frame's share is taken off once the frame is known.
+    void SetMinOuterSize(int width, int height);
+
     int ClientWidth() const { return width(); }
     int ClientHeight() const { return height(); }
 
     // Paints the form and all its controls now, without the message loop.
-    void Repaint() { repaint(); }
+    void Repaint();
 
     // Places a control at design time and ties it to these edges.
     void PlaceControl(QWidget* control, int left, int top, int width, int height, TAnchors anchors);
@@ -66,6 +70,8 @@ protected:
     virtual void CreateControls() {}
 
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -77,9 +83,11 @@ private:
 
     QSize FrameExtra() const;
     void ApplyAnchors();
+    void ApplyMinOuterSize();
 
     std::vector<TPlacement> placements_;
     QSize designClientSize_;
+    QSize minOuterSize_;
     std::vector<TNotifyEvent> afterControlsCreated_;
 };
 

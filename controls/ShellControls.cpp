@@ -7,13 +7,20 @@
 #include <QAbstractListModel>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
 #include <QStyle>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <cstdlib>
 #include <fstream>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace kolbrant {
 
@@ -68,6 +75,23 @@ bool Holds(const std::string& folder, const std::string& path) {
            (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
+std::string ItemPath(const QTreeWidgetItem* item) {
+    return item->data(0, kPathRole).toByteArray().toStdString();
+}
+
+// Why a folder's files cannot be shown, in the words of a file manager.
+QString UnreadableFolderHint(const EInOutError& error) {
+    QString reason;
+    switch (error.Code()) {
+    case 2: reason = "složka neexistuje"; break;
+    case 3: reason = "neplatná cesta"; break;
+    case 4: reason = "příliš mnoho otevřených souborů"; break;
+    case 5: reason = "přístup odepřen"; break;
+    default: reason = QString::fromStdString(error.what()); break;
+    }
+    return "Složku nelze číst: " + reason;
+}
+
 } // namespace
 
 // The model behind the file list: names as bytes, decoded only when shown.
@@ -76,12 +100,17 @@ public:
     TFileListModel(QObject* parent, QIcon fileIcon)
         : QAbstractListModel(parent), fileIcon_(std::move(fileIcon)) {}
 
-    void Show(std::string folder, std::vector<std::string> names) {
+    void Show(std::string folder, std::vector<std::string> names, TNameWidth widest) {
         beginResetModel();
         folder_ = std::move(folder);
         names_ = std::move(names);
+        widest_ = widest;
         endResetModel();
     }
+
+    // The widest name on the screen: its row (-1 for an empty list) and the
+    // width its column must give it.
+    const TNameWidth& Widest() const { return widest_; }
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(names_.size());
@@ -100,7 +129,49 @@ private:
     QIcon fileIcon_;
     std::string folder_;
     std::vector<std::string> names_;
+    TNameWidth widest_;
 };
+
+namespace {
+
+// Gives every item of the list the size of the widest one, no wider than the
+// list itself, so that the columns of the list show every name whole up to the
+// list's width; the view asks for that size once per layout. A name cut short
+// shows whole in its tooltip.
+class TFileNameDelegate : public QStyledItemDelegate {
+public:
+    TFileNameDelegate(QListView* list, const TFileListModel* model)
+        : QStyledItemDelegate(list), list_(list), model_(model) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const TNameWidth& widest = model_->Widest();
+        if (widest.Row < 0) return QStyledItemDelegate::sizeHint(option, index);
+        QModelIndex sample = model_->index(widest.Row);
+        QSize size = QStyledItemDelegate::sizeHint(option, sample);
+        int sampleWidth = option.fontMetrics.horizontalAdvance(sample.data().toString());
+        size.rwidth() += std::max(0, widest.Width - sampleWidth);
+        size.setWidth(std::min(size.width(), std::max(list_->viewport()->width() - 2, 1)));
+        return size;
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        if (QStyledItemDelegate::sizeHint(option, index).width() > option.rect.width())
+            QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(),
+                               view->viewport(), option.rect);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+
+private:
+    QListView* list_;
+    const TFileListModel* model_;
+};
+
+} // namespace
 
 TShellTreeView::TShellTreeView(TForm* form)
     : QTreeWidget(form), folderIcon_(style()->standardIcon(QStyle::SP_DirIcon)) {
@@ -113,17 +184,30 @@ TShellTreeView::TShellTreeView(TForm* form)
     connect(this, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem* item) { LoadChildren(item); });
     connect(this, &QTreeWidget::currentItemChanged, this, [this] { CurrentFolderChanged(); });
+    // F5 reads the folders again, as in a file manager; nothing is watched.
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), form);
+    refresh->setContext(Qt::WindowShortcut);
+    connect(refresh, &QShortcut::activated, this, [this] { Refresh(); });
     form->AfterControlsCreated([this] { Fill(); });
 }
 
-QTreeWidgetItem* TShellTreeView::AddFolder(QTreeWidgetItem* parent, const QString& text,
-                                           const std::string& path) {
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+QTreeWidgetItem* TShellTreeView::NewFolder(const QString& text, const std::string& path) const {
+    auto* item = new QTreeWidgetItem();
     item->setText(0, text);
     item->setToolTip(0, DisplayName(path));
     item->setIcon(0, folderIcon_);
     item->setData(0, kPathRole, ToBytes(path));
     item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    return item;
+}
+
+QTreeWidgetItem* TShellTreeView::AddFolder(QTreeWidgetItem* parent, const QString& text,
+                                           const std::string& path) {
+    QTreeWidgetItem* item = NewFolder(text, path);
+    if (parent)
+        parent->addChild(item);
+    else
+        addTopLevelItem(item);
     return item;
 }
 
@@ -134,31 +218,106 @@ void TShellTreeView::Fill() {
         AddFolder(nullptr, desktop == home ? "Domovská složka" : "Plocha", desktop);
     rootEntries_ = {{root, desktop}};
     LoadChildren(root);
-    rootEntries_.emplace_back(AddFolder(root, "Domovská složka", home), home);
+    // Where the home folder is the root itself, it is not shown again under it.
+    if (desktop != home) rootEntries_.emplace_back(AddFolder(root, "Domovská složka", home), home);
     rootEntries_.emplace_back(AddFolder(root, "Systém souborů (/)", "/"), "/");
     setCurrentItem(root);
     root->setExpanded(true);
 }
 
+namespace {
+
+// A folder's subfolders; a folder that cannot be read has none to show.
+std::vector<std::string> SubfolderNames(const std::string& path) {
+    try {
+        return ListFolderNames(path, TEntryKind::Folders);
+    } catch (const EInOutError&) {
+        return {};
+    }
+}
+
+} // namespace
+
 void TShellTreeView::LoadChildren(QTreeWidgetItem* item) {
     if (item->data(0, kLoadedRole).toBool()) return;
     item->setData(0, kLoadedRole, true);
-    std::string path = item->data(0, kPathRole).toByteArray().toStdString();
-    std::vector<std::string> names;
-    try {
-        names = ListFolderNames(path, TEntryKind::Folders);
-    } catch (const EInOutError&) {
-        // A folder that cannot be read has no subfolders to show.
-    }
+    std::string path = ItemPath(item);
+    std::vector<std::string> names = SubfolderNames(path);
     for (const std::string& name : names)
         AddFolder(item, DisplayName(name), JoinPath(path, name));
     if (names.empty())
         item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
+bool TShellTreeView::IsRootEntry(const QTreeWidgetItem* item) const {
+    return std::any_of(rootEntries_.begin(), rootEntries_.end(),
+                       [item](const auto& entry) { return entry.first == item; });
+}
+
+// Brings a loaded folder's children up to date in place, so that the folders
+// that stay keep their items, their loaded subtrees and whether they are open.
+// Besides the listed folders a folder holds the root's entries and hidden
+// folders opened by their path; those stay while they exist.
+void TShellTreeView::ReloadChildren(QTreeWidgetItem* item) {
+    if (!item->data(0, kLoadedRole).toBool()) return;
+    std::string path = ItemPath(item);
+    std::vector<std::string> listed;
+    for (const std::string& name : SubfolderNames(path))
+        listed.push_back(JoinPath(path, name));
+    std::unordered_set<std::string> wanted(listed.begin(), listed.end());
+    for (int i = item->childCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* child = item->child(i);
+        std::string childPath = ItemPath(child);
+        if (wanted.count(childPath) == 0 && !IsRootEntry(child) && !IsFolder(childPath))
+            delete child;
+    }
+    // The listed folders come first, in the listing's order; the rest follow.
+    for (int row = 0; row < static_cast<int>(listed.size()); ++row) {
+        const std::string& childPath = listed[static_cast<std::size_t>(row)];
+        QByteArray key = ToBytes(childPath);
+        int at = row;
+        while (at < item->childCount() && item->child(at)->data(0, kPathRole).toByteArray() != key)
+            ++at;
+        if (at == row) continue;
+        QTreeWidgetItem* child =
+            at < item->childCount()
+                ? item->takeChild(at)
+                : NewFolder(DisplayName(childPath.substr(childPath.rfind('/') + 1)), childPath);
+        item->insertChild(row, child);
+    }
+    item->setChildIndicatorPolicy(item->childCount() == 0
+                                      ? QTreeWidgetItem::DontShowIndicatorWhenChildless
+                                      : QTreeWidgetItem::ShowIndicator);
+    for (int i = 0; i < item->childCount(); ++i)
+        ReloadChildren(item->child(i));
+}
+
+void TShellTreeView::Refresh() {
+    {
+        // One folder change at the end, not one for every step on the way.
+        QSignalBlocker blocker(this);
+        QTreeWidgetItem* current = currentItem();
+        while (current && current->parent() && !IsFolder(ItemPath(current)))
+            current = current->parent();
+        if (current) setCurrentItem(current);
+        for (int i = 0; i < topLevelItemCount(); ++i)
+            ReloadChildren(topLevelItem(i));
+    }
+    CurrentFolderChanged();
+}
+
+// A click on the folder already selected reads it again.
+void TShellTreeView::mousePressEvent(QMouseEvent* event) {
+    QTreeWidgetItem* before = currentItem();
+    bool onSelected = before && event->button() == Qt::LeftButton &&
+                      visualItemRect(before).contains(event->position().toPoint());
+    QTreeWidget::mousePressEvent(event);
+    if (onSelected && currentItem() == before) CurrentFolderChanged();
+}
+
 QTreeWidgetItem* TShellTreeView::ChildNamed(QTreeWidgetItem* item, const std::string& name) {
     LoadChildren(item);
-    std::string path = JoinPath(item->data(0, kPathRole).toByteArray().toStdString(), name);
+    std::string path = JoinPath(ItemPath(item), name);
     QByteArray key = ToBytes(path);
     for (int i = 0; i < item->childCount(); ++i)
         if (item->child(i)->data(0, kPathRole).toByteArray() == key) return item->child(i);
@@ -168,7 +327,7 @@ QTreeWidgetItem* TShellTreeView::ChildNamed(QTreeWidgetItem* item, const std::st
 
 std::string TShellTreeView::Path() const {
     QTreeWidgetItem* item = currentItem();
-    return item ? item->data(0, kPathRole).toByteArray().toStdString() : std::string();
+    return item ? ItemPath(item) : std::string();
 }
 
 void TShellTreeView::SetPath(const std::string& text) {
@@ -203,6 +362,7 @@ TShellListView::TShellListView(QWidget* parent)
     : QListView(parent),
       model_(new TFileListModel(this, style()->standardIcon(QStyle::SP_FileIcon))) {
     setModel(model_);
+    setItemDelegate(new TFileNameDelegate(this, model_));
     setViewMode(QListView::ListMode);
     setFlow(QListView::TopToBottom);
     setWrapping(true);
@@ -219,14 +379,62 @@ TShellListView::TShellListView(QWidget* parent)
 
 void TShellListView::ShowFolder(const std::string& folderPath) {
     std::vector<std::string> names;
+    emptyHint_.clear();
     if (!folderPath.empty()) {
         try {
             names = ListFolderNames(folderPath, TEntryKind::Files);
-        } catch (const EInOutError&) {
-            // A folder that cannot be read shows no files.
+        } catch (const EInOutError& error) {
+            emptyHint_ = UnreadableFolderHint(error);
         }
     }
-    model_->Show(folderPath, std::move(names));
+    TNameWidth widest = WidestName(names);
+    model_->Show(folderPath, std::move(names), widest);
+}
+
+// Measuring every name with the font would cost more than listing the folder
+// (a few microseconds a name). Each name is first estimated as the sum of its
+// letters' advances, which kerning can only narrow; the names estimated widest
+// are then measured exactly. The column takes the larger of the two figures.
+TNameWidth TShellListView::WidestName(const std::vector<std::string>& names) const {
+    constexpr int kMeasured = 32;
+    constexpr char16_t kCachedLetters = 0x800;
+    QFontMetrics metrics(font());
+    std::vector<int> letterWidth(kCachedLetters, -1);
+    std::vector<std::pair<int, int>> estimates; // width, row
+    estimates.reserve(names.size());
+    for (std::size_t row = 0; row < names.size(); ++row) {
+        int width = 0;
+        for (QChar letter : DisplayName(names[row])) {
+            char16_t code = letter.unicode();
+            if (code >= kCachedLetters) {
+                width += metrics.maxWidth();
+                continue;
+            }
+            int& cached = letterWidth[code];
+            if (cached < 0) cached = metrics.horizontalAdvance(letter);
+            width += cached;
+        }
+        estimates.emplace_back(width, static_cast<int>(row));
+    }
+    auto measured = estimates.begin() + std::min<std::ptrdiff_t>(kMeasured, estimates.size());
+    std::partial_sort(estimates.begin(), measured, estimates.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    TNameWidth widest;
+    for (auto it = estimates.begin(); it != measured; ++it) {
+        int width = metrics.horizontalAdvance(DisplayName(names[it->second]));
+        if (width > widest.Width) widest = {it->second, width};
+    }
+    if (!estimates.empty()) widest.Width = std::max(widest.Width, estimates.front().first);
+    return widest;
+}
+
+void TShellListView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    if (emptyHint_.isEmpty() || Count() > 0) return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(6, 4, -6, -4),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, emptyHint_);
 }
 
 int TShellListView::Count() const {

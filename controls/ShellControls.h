@@ -13,6 +13,12 @@ namespace kolbrant {
 class TFileListModel;
 class TShellListView;
 
+// The widest of a list's names: its row, and its width in pixels.
+struct TNameWidth {
+    int Row = -1;
+    int Width = 0;
+};
+
 // The folder tree. Linux has no shell namespace: the root stands in for the
 // desktop and is the user's desktop folder (the XDG desktop directory, else
 // the home folder); under it stand its subfolders, then the home folder and
@@ -35,15 +41,29 @@ public:
     // text leaves the selection as it is.
     void SetPath(const std::string& path);
 
+    // Reads the folders again, as F5 in the window does: every loaded folder's
+    // subfolders (new ones added, gone ones removed, opened ones kept open)
+    // and the selected folder's files. The selection is kept; when its folder
+    // is gone, its nearest remaining parent is selected. Either way this is a
+    // folder change.
+    void Refresh();
+
     // Raised after each change of the selected folder, once the linked file
-    // list shows the new folder's files.
+    // list shows the new folder's files; also when the selected folder is read
+    // again (Refresh, or a click on the selected folder).
     TNotifyEvent OnChange;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void Fill();
+    QTreeWidgetItem* NewFolder(const QString& text, const std::string& path) const;
     QTreeWidgetItem* AddFolder(QTreeWidgetItem* parent, const QString& text,
                                const std::string& path);
     void LoadChildren(QTreeWidgetItem* item);
+    void ReloadChildren(QTreeWidgetItem* item);
+    bool IsRootEntry(const QTreeWidgetItem* item) const;
     QTreeWidgetItem* ChildNamed(QTreeWidgetItem* item, const std::string& name);
     void CurrentFolderChanged();
 
@@ -53,14 +73,20 @@ private:
 };
 
 // The file list: the selected folder's visible regular files, in file-manager
-// order, in columns. Read synchronously, so that its count and items are
-// right when the tree's change event runs.
+// order, in columns as wide as the widest name (as a file manager's list view
+// shows them); a name wider than the list is cut short with an ellipsis and
+// shown whole in its tooltip. Read synchronously, so that its count and items
+// are right when the tree's change event runs.
 class TShellListView : public QListView {
 public:
     explicit TShellListView(QWidget* parent);
 
-    // Shows the files of this folder; a folder that cannot be read shows none.
+    // Shows the files of this folder; a folder that cannot be read shows none,
+    // and a greyed hint in the list's empty area says why.
     void ShowFolder(const std::string& folderPath);
+
+    // The hint shown in the empty list; empty when the folder could be read.
+    const QString& EmptyHint() const { return emptyHint_; }
 
     int Count() const;
 
@@ -70,8 +96,14 @@ public:
     // Full paths of all items, in the order shown.
     std::vector<std::string> ItemPaths() const;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    TNameWidth WidestName(const std::vector<std::string>& names) const;
+
     TFileListModel* model_;
+    QString emptyHint_;
 };
 
 } // namespace kolbrant

@@ -2,7 +2,8 @@
 
 #include "Form.h"
 
-#include <QElapsedTimer>
+#include <QHash>
+#include <QPixmap>
 #include <QPushButton>
 
 namespace kolbrant {
@@ -13,35 +14,39 @@ class TLabel : public QWidget {
 public:
     explicit TLabel(QWidget* parent);
 
-    // Sets the text. Measuring text costs more than a run spends on a small
-    // file, so the label fits its size to the new text when it is next
+    // Sets the text. The label fits its size to the new text when it is next
     // painted at once (Repaint) or when the message loop runs again.
     void SetCaption(const QString& caption);
     QString Caption() const { return caption_; }
 
-    // Paints the label now, without the message loop. A screen shows no more
-    // than about a hundred frames a second, so a label repainted more often
-    // than every RepaintInterval milliseconds is painted at the next chance
-    // instead: the next immediate repaint or the message loop.
+    // Paints the label now, without the message loop: its own area only,
+    // and the text is measured again only when its length has changed (a run
+    // repaints the progress text after every file, where the digits change
+    // but rarely the length; the trailing spaces leave room for a wider one).
     void Repaint();
-    void SetRepaintInterval(int milliseconds) { repaintInterval_ = milliseconds; }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
+    void changeEvent(QEvent* event) override;
+
 private:
     void FitToCaption();
+    const QPixmap& PiecePixmap(QStringView piece);
 
     QString caption_;
+    qsizetype fittedLength_ = 0;
+    QHash<QString, QPixmap> pieces_;
     bool fitted_ = true;
     bool fitPosted_ = false;
-    int repaintInterval_ = 10;
-    QElapsedTimer sinceRepaint_;
 };
 
-// A push button whose OnClick runs through the application.
+// A push button whose OnClick runs through the application. Space and, as
+// on the classic platform, Enter press it when it has the focus. Mouse and
+// key input made while OnClick holds the window is dropped afterwards, not
+// replayed.
 class TButton : public QPushButton {
 public:
     explicit TButton(QWidget* parent);
@@ -50,6 +55,9 @@ public:
     QString Caption() const { return text(); }
 
     TNotifyEvent OnClick;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace kolbrant

@@ -156,8 +156,11 @@ bool SameFile(const std::string& a, const std::string& b) {
 } // namespace
 
 std::optional<std::string> NormalFolderPath(const std::string& text) {
+    // A NUL byte would cut the text short for the file system, which would then
+    // resolve a path other than the one given.
     struct stat info {};
-    if (text.empty() || ::stat(text.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (text.empty() || text.find('\0') != std::string::npos || ::stat(text.c_str(), &info) != 0 ||
+        !S_ISDIR(info.st_mode))
         return std::nullopt;
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(text, error);
@@ -169,6 +172,13 @@ std::optional<std::string> NormalFolderPath(const std::string& text) {
     std::filesystem::path physical = std::filesystem::canonical(text, error);
     if (error) return std::nullopt;
     return physical.string();
+}
+
+std::string ESettingPath::ShownPath(const std::string& path) {
+    std::string shown;
+    for (char c : path)
+        shown += c == '\0' ? std::string_view("\\0") : std::string_view(&c, 1);
+    return shown;
 }
 
 std::string JoinPath(const std::string& folderPath, const std::string& name) {

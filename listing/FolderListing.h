@@ -22,15 +22,20 @@ std::vector<std::string> ListFolderNames(const std::string& folderPath, TEntryKi
 std::vector<std::string> ListFolderFiles(const std::string& folderPath);
 
 // The error of a path that names no folder the tree or the command can show:
-// "Error setting path: \"PATH\"", the path as given.
+// "Error setting path: \"PATH\"", the path as given, but for a NUL byte,
+// which would end the message early and is shown as \0 instead.
 class ESettingPath : public std::runtime_error {
 public:
     explicit ESettingPath(const std::string& path)
-        : std::runtime_error("Error setting path: \"" + path + "\"") {}
+        : std::runtime_error("Error setting path: \"" + ShownPath(path) + "\"") {}
+
+private:
+    static std::string ShownPath(const std::string& path);
 };
 
 // The absolute path of an existing folder with ".", ".." and repeated or
-// trailing slashes folded, or nothing when the text names no folder. A
+// trailing slashes folded, or nothing when the text names no folder (a text
+// holding a NUL byte names none). A
 // relative text is taken from the working directory. Where folding ".."
 // lexically would name another folder (a ".." after a symbolic link), the
 // physical path is given instead.

@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QTest>
+#include <QToolTip>
+#include <QTreeWidgetItem>
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,6 +39,18 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint)
             Frames.emplace_back(Form1->Label2->Caption(), Form1->Gauge1->Text());
+        return false;
+    }
+};
+
+// Counts the paint events of a widget; an immediate repaint is one at once.
+class TPaintCounter : public QObject {
+public:
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++Paints;
         return false;
     }
 };
@@ -136,9 +150,9 @@ TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
     EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 0 / 3" + kTen);
     EXPECT_EQ(Form1->Label5->Caption(), QString::fromStdString(folder));
 
+    // At the program's own settings, every file's count is painted.
     TPaintRecorder recorder;
     Form1->Label2->installEventFilter(&recorder);
-    Form1->Label2->SetRepaintInterval(0);
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     EXPECT_TRUE(errors.empty());
     const std::vector<std::pair<QString, QString>> progress = {
@@ -152,18 +166,6 @@ TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames.front().first, "Prohledáno: 0 / 3" + kTen);
     EXPECT_EQ(std::vector(frames.begin() + 1, frames.end()), progress);
-
-    // Repainted more often than a screen can show, Label2 paints at most once
-    // in an interval, and shows its last caption once the message loop runs.
-    frames.clear();
-    Form1->Label2->SetRepaintInterval(60000);
-    for (int i = 1; i <= 50; ++i) {
-        Form1->Label2->SetCaption(QString::number(i));
-        Form1->Label2->Repaint();
-    }
-    EXPECT_TRUE(frames.empty());
-    EXPECT_TRUE(WaitFor([&] { return !frames.empty(); }));
-    EXPECT_EQ(frames.back().first, "50");
     EXPECT_EQ(Form1->Label2->size(), Form1->Label2->sizeHint()) << "sized to its caption";
     Form1->Label2->removeEventFilter(&recorder);
 
@@ -219,6 +221,258 @@ TEST_F(MainWindow, SetPathOpensHiddenAndRootFolders) {
     Form1->ShellTreeView1->SetPath("/");
     EXPECT_EQ(Form1->ShellTreeView1->Path(), "/");
     EXPECT_EQ(Form1->Label5->Caption(), "/");
+}
+
+TEST_F(MainWindow, FileNamesShowWholeUpToTheListsWidth) {
+    std::string folder = Desktop() + "/src";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::vector<std::string> names = {
+        "analyza_vstupu.cpp",          "hlavni_okno.cpp",    "hlavni_okno.h",
+        "nastaveni_programu.h",        "pomocne_funkce.cpp", "zz.c",
+        std::string(200, 'w') + ".txt"};
+    for (const std::string& name : names)
+        WriteFile(folder + "/" + name, "");
+    OpenWindow();
+    Form1->ShellTreeView1->SetPath(folder);
+    TShellListView& list = *Form1->ShellListView1;
+    ASSERT_TRUE(WaitFor([&] { return list.visualRect(list.model()->index(0, 0)).isValid(); }));
+
+    const int listWidth = list.viewport()->width();
+    for (int row = 0; row < list.Count(); ++row) {
+        QModelIndex index = list.model()->index(row, 0);
+        QString name = index.data().toString();
+        QRect item = list.visualRect(index);
+        int needed = list.fontMetrics().horizontalAdvance(name) + list.iconSize().width();
+        SCOPED_TRACE(name.left(40).toStdString());
+        EXPECT_LE(item.width(), listWidth);
+        if (needed < listWidth - 40) {
+            EXPECT_GE(item.width(), needed) << "shown whole";
+        }
+
+        // Only a name cut short explains itself in a tooltip.
+        QHelpEvent help(QEvent::ToolTip, item.center(),
+                        list.viewport()->mapToGlobal(item.center()));
+        QCoreApplication::sendEvent(list.viewport(), &help);
+        if (needed > listWidth) {
+            EXPECT_TRUE(QToolTip::isVisible());
+            EXPECT_EQ(QToolTip::text(), name);
+        } else {
+            EXPECT_NE(QToolTip::text(), name);
+        }
+    }
+    QToolTip::hideText();
+}
+
+TEST_F(MainWindow, WindowManagerIsToldTheMinimumSize) {
+    OpenWindow();
+    QSize frame = Form1->frameGeometry().size() - Form1->size();
+    EXPECT_EQ(Form1->minimumSize(), QSize(640, 480) - frame);
+}
+
+TEST_F(MainWindow, EnterOnTheFocusedButtonPressesIt) {
+    WriteFile(Desktop() + "/a.c", "{(}");
+    OpenWindow();
+    for (auto [key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier},
+                                  std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+        ::unlink("vystup.txt");
+        Form1->Button1->setFocus();
+        QTest::keyClick(Form1->Button1, key, modifiers);
+        EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 1 / 1" + kTen);
+        EXPECT_NE(ReadFile("vystup.txt").find("a.c"), std::string::npos);
+    }
+}
+
+// Posts input to the window as the window system delivers it: to the window,
+// at a position in it.
+void PostClick(QWidget* target, QPoint at) {
+    QWindow* window = Form1->windowHandle();
+    QPointF position = target->mapTo(Form1, at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            window,
+            new QMouseEvent(type, position, window->mapToGlobal(position), Qt::LeftButton,
+                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::NoModifier));
+}
+
+void PostKey(Qt::Key key) {
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QCoreApplication::postEvent(Form1->windowHandle(),
+                                    new QKeyEvent(type, key, Qt::NoModifier));
+}
+
+// Posts input the first time Label2 is painted with this caption.
+class TInputDuringRun : public QObject {
+public:
+    TInputDuringRun(QString caption, std::function<void()> post)
+        : caption_(std::move(caption)), post_(std::move(post)) {}
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && Form1->Label2->Caption() == caption_) {
+            if (Paints++ == 0) post_();
+        }
+        return false;
+    }
+
+private:
+    QString caption_;
+    std::function<void()> post_;
+};
+
+TEST_F(MainWindow, InputMadeDuringARunIsDroppedButACloseStillCloses) {
+    std::string folder = Desktop() + "/src", other = Desktop() + "/jiny";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+    for (const char* name : {"a.c", "b.c", "c.c"})
+        WriteFile(folder + "/" + name, "{(}");
+    OpenWindow();
+    Form1->ShellTreeView1->SetPath(folder);
+    QTreeWidgetItem* otherItem = Form1->ShellTreeView1->currentItem()->parent()->child(0);
+    ASSERT_EQ(otherItem->text(0), "jiny");
+    QRect otherRect = Form1->ShellTreeView1->visualItemRect(otherItem);
+    Form1->Button1->setFocus();
+
+    // During the first file: a click on "Go!", one on another folder, Return.
+    TInputDuringRun input("Prohledáno: 1 / 3" + kTen, [&] {
+        PostClick(Form1->Button1, Form1->Button1->rect().center());
+        PostClick(Form1->ShellTreeView1->viewport(), otherRect.center());
+        PostKey(Qt::Key_Return);
+    });
+    Form1->Label2->installEventFilter(&input);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(input.Paints, 1) << "one run only";
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), folder);
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 3 / 3" + kTen);
+
+    // Input after the run is handled as usual.
+    PostClick(Form1->ShellTreeView1->viewport(), otherRect.center());
+    EXPECT_TRUE(WaitFor([&] { return Form1->ShellTreeView1->Path() == other; }));
+    Form1->ShellTreeView1->SetPath(folder);
+
+    // A close asked for during a run closes the window after it.
+    TInputDuringRun close("Prohledáno: 2 / 3" + kTen, [] {
+        QCoreApplication::postEvent(Form1->windowHandle(), new QCloseEvent);
+    });
+    Form1->Label2->installEventFilter(&close);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([] { return !Form1->isVisible(); }));
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 3 / 3" + kTen) << "the run went to its end";
+    EXPECT_EQ(ReadFile("conf.ini"), folder + "\r\n");
+    Form1->Label2->removeEventFilter(&input);
+    Form1->Label2->removeEventFilter(&close);
+}
+
+TEST_F(MainWindow, F5AndAClickOnTheSelectedFolderReadTheFoldersAgain) {
+    std::string folder = Desktop() + "/src";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((Desktop() + "/gone").c_str(), 0755), 0);
+    WriteFile(folder + "/a.c", "");
+    OpenWindow();
+    Form1->ShellTreeView1->SetPath(folder);
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    TShellTreeView& tree = *Form1->ShellTreeView1;
+    QTreeWidgetItem* root = tree.topLevelItem(0);
+    auto rootChildren = [&] {
+        std::vector<QString> texts;
+        for (int i = 0; i < root->childCount(); ++i)
+            texts.push_back(root->child(i)->text(0));
+        return texts;
+    };
+    ASSERT_EQ(rootChildren(),
+              (std::vector<QString>{"gone", "src", "Domovská složka", "Systém souborů (/)"}));
+
+    WriteFile(folder + "/b.c", "");
+    ASSERT_EQ(::rmdir((Desktop() + "/gone").c_str()), 0);
+    ASSERT_EQ(::mkdir((Desktop() + "/nova").c_str(), 0755), 0);
+    Form1->Gauge1->SetProgress(1);
+    QTest::keyClick(Form1, Qt::Key_F5);
+    EXPECT_EQ(tree.Path(), folder);
+    EXPECT_EQ(Form1->ShellListView1->Count(), 2);
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 0 / 2" + kTen);
+    EXPECT_EQ(Form1->Gauge1->MaxValue(), 2);
+    EXPECT_EQ(Form1->Gauge1->Progress(), 0);
+    EXPECT_EQ(rootChildren(),
+              (std::vector<QString>{"nova", "src", "Domovská složka", "Systém souborů (/)"}));
+
+    // The run's own reports show up when the folder is read again.
+    TWorkingDirectory inFolder(folder);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QRect selected = tree.visualItemRect(tree.currentItem());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, selected.center());
+    EXPECT_EQ(Form1->ShellListView1->Count(), 4);
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 0 / 4" + kTen);
+
+    // A selected folder that is gone gives way to its parent.
+    for (const char* name : {"a.c", "b.c", "vystup.txt", "vystupBB.txt"})
+        ::unlink((folder + "/" + name).c_str());
+    ASSERT_EQ(::rmdir(folder.c_str()), 0);
+    QTest::keyClick(Form1, Qt::Key_F5);
+    EXPECT_EQ(tree.Path(), Desktop());
+    EXPECT_EQ(rootChildren(),
+              (std::vector<QString>{"nova", "Domovská složka", "Systém souborů (/)"}));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(MainWindow, HomeFolderAsTheRootIsShownOnce) {
+    ASSERT_EQ(::rmdir(Desktop().c_str()), 0);
+    ASSERT_EQ(::mkdir((home / "projekty").c_str(), 0755), 0);
+    OpenWindow();
+    QTreeWidgetItem* root = Form1->ShellTreeView1->topLevelItem(0);
+    EXPECT_EQ(root->text(0), "Domovská složka");
+    std::vector<QString> children;
+    for (int i = 0; i < root->childCount(); ++i)
+        children.push_back(root->child(i)->text(0));
+    EXPECT_EQ(children, (std::vector<QString>{"projekty", "Systém souborů (/)"}));
+}
+
+// A list that cannot read its folder says why in its empty area.
+std::string unreadableFolder;
+int UnreadableFolderHintIsShown() {
+    TShellListView list(nullptr);
+    list.ShowFolder(unreadableFolder);
+    return list.Count() == 0 && list.EmptyHint() == "Složku nelze číst: přístup odepřen" ? 0 : 1;
+}
+
+TEST_F(MainWindow, UnreadableFolderShowsAHint) {
+    std::string folder = Desktop() + "/zamceno";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0), 0);
+    unreadableFolder = folder;
+    EXPECT_EQ(test::RunUnprivileged("/", UnreadableFolderHintIsShown), 0);
+
+    OpenWindow();
+    EXPECT_EQ(Form1->ShellListView1->EmptyHint(), "");
+    Form1->ShellListView1->ShowFolder(Desktop() + "/missing");
+    EXPECT_EQ(Form1->ShellListView1->EmptyHint(), "Složku nelze číst: složka neexistuje");
+    QImage withHint = Form1->ShellListView1->viewport()->grab().toImage();
+    Form1->ShellListView1->ShowFolder(Desktop());
+    EXPECT_EQ(Form1->ShellListView1->EmptyHint(), "");
+    EXPECT_NE(Form1->ShellListView1->viewport()->grab().toImage(), withHint) << "hint painted";
+}
+
+// The gauge paints itself at once whenever its whole percentage changes, and
+// at no other step.
+TEST(Gauge, RepaintsAtOnceOnEachWholePercent) {
+    TGauge gauge(nullptr);
+    gauge.resize(400, 25);
+    gauge.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&gauge));
+    TPaintCounter counter;
+    gauge.installEventFilter(&counter);
+    gauge.SetMaxValue(1000);
+    for (int progress = 1; progress <= 1000; ++progress)
+        gauge.SetProgress(progress);
+    EXPECT_EQ(counter.Paints, 100);
+    EXPECT_EQ(gauge.Text(), "100%");
+    gauge.SetMaxValue(3);
+    counter.Paints = 0;
+    gauge.SetProgress(0);
+    for (int progress = 1; progress <= 3; ++progress)
+        gauge.SetProgress(progress);
+    EXPECT_EQ(counter.Paints, 4) << "0%, then 33%, 66% and 100%";
 }
 
 // The folder current at the last close is reopened from "conf.ini" in the
@@ -281,13 +535,19 @@ TEST_F(RememberedFolder, ReopensTheFirstLineAndRewritesOneLineAtClose) {
 
 TEST_F(RememberedFolder, UnresolvablePathOpensTheDesktopAndIsReplacedAtClose) {
     WriteFile(Desktop() + "/a.txt", "");
-    const std::vector<std::string> bad = {"/gone/away", "not absolute", Desktop() + "/a.txt",
-                                          std::string("\xFF\xFE\x01garbage")};
-    for (const std::string& path : bad) {
+    // A NUL byte would cut the path short for the file system: it names nothing.
+    const std::vector<std::pair<std::string, std::string>> bad = {
+        {"/gone/away", "/gone/away"},
+        {"not absolute", "not absolute"},
+        {Desktop() + "/a.txt", Desktop() + "/a.txt"},
+        {"\xFF\xFE\x01garbage", "\xFF\xFE\x01garbage"},
+        {Desktop() + std::string("\0zzz", 4), Desktop() + "\\0zzz"},
+    };
+    for (const auto& [path, shown] : bad) {
         WriteFile("conf.ini", path + "\r\n");
         errors.clear();
         OpenWindow();
-        EXPECT_EQ(errors, std::vector<std::string>{"Error setting path: \"" + path + "\""});
+        EXPECT_EQ(errors, std::vector<std::string>{"Error setting path: \"" + shown + "\""});
         ExpectShows(Desktop(), 1);
         EXPECT_TRUE(CloseWindow());
         EXPECT_EQ(ReadFile("conf.ini"), Desktop() + "\r\n");
