@@ -61,31 +61,32 @@ bool IsSimpleText(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
 }
 
-// Margin around a piece's pixmap, for the parts of glyphs that reach past
-// their advance.
-constexpr int kPieceMargin = 2;
-
 } // namespace
 
-// A piece of text drawn once into a transparent pixmap, at the label's font,
-// colour and pixel ratio; the cache is emptied when any of those change.
-const QPixmap& TLabel::PiecePixmap(QStringView piece) {
-    QString key = piece.toString();
-    auto found = pieces_.find(key);
-    if (found != pieces_.end()) return *found;
-    if (pieces_.size() > 256) pieces_.clear();
+// A piece of text drawn once into a picture on the label's background, at its
+// font, colours and pixel ratio; the pieces are forgotten when any of those
+// change. An opaque picture is copied, not blended, when it is drawn. A label
+// holds few distinct pieces, so they are kept in a short list.
+const TLabel::TTextPiece& TLabel::Piece(QStringView text) {
+    for (const TTextPiece& piece : pieces_)
+        if (piece.Text == text) return piece;
+    constexpr std::size_t kMostPieces = 64;
+    if (pieces_.size() >= kMostPieces) pieces_.clear();
+    TTextPiece& piece = pieces_.emplace_back();
+    piece.Text = text.toString();
     QFontMetrics metrics(font());
+    piece.Advance = metrics.horizontalAdvance(piece.Text);
+    if (piece.Text.trimmed().isEmpty()) return piece;
     qreal ratio = devicePixelRatioF();
-    QSize size(metrics.horizontalAdvance(key) + 2 * kPieceMargin, metrics.height());
-    QPixmap pixmap(size * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    QSize size(piece.Advance, metrics.height());
+    piece.Picture = QPixmap(size * ratio);
+    piece.Picture.setDevicePixelRatio(ratio);
+    piece.Picture.fill(palette().color(backgroundRole()));
+    QPainter painter(&piece.Picture);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QRect(QPoint(kPieceMargin, 0), size), Qt::AlignLeft | Qt::AlignVCenter, key);
-    painter.end();
-    return *pieces_.insert(key, pixmap);
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignLeft | Qt::AlignVCenter, piece.Text);
+    return piece;
 }
 
 void TLabel::changeEvent(QEvent* event) {
@@ -112,9 +113,9 @@ void TLabel::paintEvent(QPaintEvent* event) {
         if (!caption_[start].isDigit())
             while (end < caption_.size() && !caption_[end].isDigit())
                 ++end;
-        const QPixmap& piece = PiecePixmap(QStringView(caption_).mid(start, end - start));
-        painter.drawPixmap(x - kPieceMargin, y, piece);
-        x += qRound(piece.width() / piece.devicePixelRatio()) - 2 * kPieceMargin;
+        const TTextPiece& piece = Piece(QStringView(caption_).mid(start, end - start));
+        if (!piece.Picture.isNull()) painter.drawPixmap(x, y, piece.Picture);
+        x += piece.Advance;
         start = end;
     }
 }

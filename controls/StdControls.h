@@ -2,9 +2,10 @@
 
 #include "Form.h"
 
-#include <QHash>
 #include <QPixmap>
 #include <QPushButton>
+
+#include <vector>
 
 namespace kolbrant {
 
@@ -34,11 +35,16 @@ protected:
 
 private:
     void FitToCaption();
-    const QPixmap& PiecePixmap(QStringView piece);
+    struct TTextPiece {
+        QString Text;
+        QPixmap Picture; // null for blanks
+        int Advance = 0;
+    };
+    const TTextPiece& Piece(QStringView text);
 
     QString caption_;
     qsizetype fittedLength_ = 0;
-    QHash<QString, QPixmap> pieces_;
+    std::vector<TTextPiece> pieces_;
     bool fitted_ = true;
     bool fitPosted_ = false;
 };
