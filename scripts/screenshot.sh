@@ -11,11 +11,15 @@ trap 'rm -rf "$work"' EXIT
 sample=$work/home/Desktop/projekt/src
 mkdir -p "$sample" "$work/home/Desktop/dokumenty" "$work/home/Desktop/fotky" "$work/out" "$work/runtime"
 chmod 700 "$work/runtime"
-for i in 1 2 3 10; do
+# Names of different lengths, as a real folder has them.
+i=0
+for name in analyza_vstupu.c hlavni_okno.c nastaveni_programu.c pomocne_funkce.c zz.c; do
+    i=$((i + 1))
     printf 'int f%d(int a) {\r\n  if (a > %d) {\r\n    return g((a, 1);\r\n  }\r\n  return 0;\r\n}\r\n' \
-        "$i" "$i" >"$sample/soubor$i.c"
+        "$i" "$i" >"$sample/$name"
 done
 printf 'int t[] = { x[1]], 2 };\r\n' >"$sample/data.h"
+printf '#define N 3\r\n' >"$sample/hlavni_okno.h"
 
 mkdir -p "$root/docs"
 cd "$work/out"
