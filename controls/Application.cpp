@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QThread>
 
 #include <exception>
 
@@ -14,9 +15,12 @@ namespace kolbrant {
 TApplication* Application = nullptr;
 
 // Swallows user input while the events that are already queued are handled.
+// A window opened meanwhile with a message loop of its own (the error box of
+// a close that failed) gets its input as usual.
 class TApplication::TInputDropper : public QObject {
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
+        if (QThread::currentThread()->loopLevel() > loopLevel_) return false;
         switch (event->type()) {
         case QEvent::ShortcutOverride:
             // Taken, so that no shortcut acts on it; the key press that
@@ -38,6 +42,9 @@ protected:
         default: return false;
         }
     }
+
+private:
+    int loopLevel_ = QThread::currentThread()->loopLevel();
 };
 
 TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv) {

@@ -278,11 +278,11 @@ void TShellTreeView::ReloadChildren(QTreeWidgetItem* item) {
         int at = row;
         while (at < item->childCount() && item->child(at)->data(0, kPathRole).toByteArray() != key)
             ++at;
-        if (at == row) continue;
+        bool found = at < item->childCount();
+        if (found && at == row) continue;
         QTreeWidgetItem* child =
-            at < item->childCount()
-                ? item->takeChild(at)
-                : NewFolder(DisplayName(childPath.substr(childPath.rfind('/') + 1)), childPath);
+            found ? item->takeChild(at)
+                  : NewFolder(DisplayName(childPath.substr(childPath.rfind('/') + 1)), childPath);
         item->insertChild(row, child);
     }
     item->setChildIndicatorPolicy(item->childCount() == 0

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -18,7 +19,10 @@ TLabel::TLabel(QWidget* parent) : QWidget(parent) {
 
 QSize TLabel::sizeHint() const {
     QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(caption_), metrics.height());
+    // Drawn in pieces, the text is as wide as its pieces, which are measured once.
+    int width = IsDrawnInPieces() ? qCeil(ForEachPiece([](const TTextPiece&, qreal) {}))
+                                  : metrics.horizontalAdvance(caption_);
+    return QSize(width, metrics.height());
 }
 
 void TLabel::SetCaption(const QString& caption) {
@@ -43,9 +47,8 @@ void TLabel::SetCaption(const QString& caption) {
 void TLabel::FitToCaption() {
     if (fitted_) return;
     fitted_ = true;
-    if (caption_.size() == fittedLength_ && !size().isEmpty()) return;
-    fittedLength_ = caption_.size();
-    resize(sizeHint());
+    QSize size = sizeHint();
+    if (size != this->size()) resize(size);
 }
 
 void TLabel::Repaint() {
@@ -53,32 +56,54 @@ void TLabel::Repaint() {
     repaint();
 }
 
-namespace {
-
-// Whether text shapes as the sum of its pieces: Latin letters, digits and
-// signs without combining marks, which need no reordering or joining.
-bool IsSimpleText(const QString& text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
+// Shaping and drawing a text with the font costs more than scanning a small
+// file, and a run repaints the progress text after every file. Text that
+// shapes as the sum of its pieces is drawn from pieces drawn once: each digit
+// alone, and the runs between the digits. That is text of Latin letters,
+// digits and signs without combining marks, which need no reordering or
+// joining, and no control characters, which the font does not draw alike.
+bool TLabel::IsDrawnInPieces() const {
+    return std::all_of(caption_.begin(), caption_.end(), [](QChar c) {
+        char16_t code = c.unicode();
+        return code >= 0x20 && code < 0x300 && !(code >= 0x7F && code < 0xA0) && code != 0xAD;
+    });
 }
 
-} // namespace
+template <class TDraw> qreal TLabel::ForEachPiece(TDraw draw) const {
+    qreal x = 0;
+    for (qsizetype start = 0; start < caption_.size();) {
+        qsizetype end = start + 1;
+        if (!caption_[start].isDigit())
+            while (end < caption_.size() && !caption_[end].isDigit())
+                ++end;
+        const TTextPiece& piece = Piece(QStringView(caption_).mid(start, end - start));
+        draw(piece, x);
+        x += piece.Advance;
+        start = end;
+    }
+    return x;
+}
 
 // A piece of text drawn once into a picture on the label's background, at its
 // font, colours and pixel ratio; the pieces are forgotten when any of those
 // change. An opaque picture is copied, not blended, when it is drawn. A label
 // holds few distinct pieces, so they are kept in a short list.
-const TLabel::TTextPiece& TLabel::Piece(QStringView text) {
+const TLabel::TTextPiece& TLabel::Piece(QStringView text) const {
+    qreal ratio = devicePixelRatioF();
+    if (ratio != piecesRatio_) {
+        pieces_.clear();
+        piecesRatio_ = ratio;
+    }
     for (const TTextPiece& piece : pieces_)
         if (piece.Text == text) return piece;
     constexpr std::size_t kMostPieces = 64;
     if (pieces_.size() >= kMostPieces) pieces_.clear();
     TTextPiece& piece = pieces_.emplace_back();
     piece.Text = text.toString();
-    QFontMetrics metrics(font());
+    QFontMetricsF metrics(font());
     piece.Advance = metrics.horizontalAdvance(piece.Text);
     if (piece.Text.trimmed().isEmpty()) return piece;
-    qreal ratio = devicePixelRatioF();
-    QSize size(piece.Advance, metrics.height());
+    QSize size(qCeil(piece.Advance), qCeil(metrics.height()));
     piece.Picture = QPixmap(size * ratio);
     piece.Picture.setDevicePixelRatio(ratio);
     piece.Picture.fill(palette().color(backgroundRole()));
@@ -95,29 +120,18 @@ void TLabel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-// Shaping and drawing a text costs more than scanning a small file, and a run
-// repaints the progress text after every file. Simple text is drawn from
-// pieces drawn once: each digit alone, and the runs between the digits.
 void TLabel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().color(backgroundRole()));
-    if (!IsSimpleText(caption_)) {
+    if (!IsDrawnInPieces()) {
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption_);
         return;
     }
-    QFontMetrics metrics(font());
-    int x = 0, y = (height() - metrics.height()) / 2;
-    for (qsizetype start = 0; start < caption_.size();) {
-        qsizetype end = start + 1;
-        if (!caption_[start].isDigit())
-            while (end < caption_.size() && !caption_[end].isDigit())
-                ++end;
-        const TTextPiece& piece = Piece(QStringView(caption_).mid(start, end - start));
-        if (!piece.Picture.isNull()) painter.drawPixmap(x, y, piece.Picture);
-        x += piece.Advance;
-        start = end;
-    }
+    int y = (height() - QFontMetrics(font()).height()) / 2;
+    ForEachPiece([&](const TTextPiece& piece, qreal x) {
+        if (!piece.Picture.isNull()) painter.drawPixmap(qRound(x), y, piece.Picture);
+    });
 }
 
 TButton::TButton(QWidget* parent) : QPushButton(parent) {

@@ -20,33 +20,34 @@ public:
     void SetCaption(const QString& caption);
     QString Caption() const { return caption_; }
 
-    // Paints the label now, without the message loop: its own area only,
-    // and the text is measured again only when its length has changed (a run
-    // repaints the progress text after every file, where the digits change
-    // but rarely the length; the trailing spaces leave room for a wider one).
+    // Paints the label now, without the message loop: its own area only.
     void Repaint();
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
     void changeEvent(QEvent* event) override;
 
 private:
-    void FitToCaption();
     struct TTextPiece {
         QString Text;
         QPixmap Picture; // null for blanks
-        int Advance = 0;
+        qreal Advance = 0;
     };
-    const TTextPiece& Piece(QStringView text);
+
+    void FitToCaption();
+    bool IsDrawnInPieces() const;
+    const TTextPiece& Piece(QStringView text) const;
+    // Calls draw(piece, x) for each piece of the caption in turn; returns the
+    // width of them all.
+    template <class TDraw> qreal ForEachPiece(TDraw draw) const;
 
     QString caption_;
-    qsizetype fittedLength_ = 0;
-    std::vector<TTextPiece> pieces_;
     bool fitted_ = true;
     bool fitPosted_ = false;
+    mutable std::vector<TTextPiece> pieces_;
+    mutable qreal piecesRatio_ = 0;
 };
 
 // A push button whose OnClick runs through the application. Space and, as

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPainter>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeWidgetItem>
 
@@ -365,6 +368,45 @@ TEST_F(MainWindow, InputMadeDuringARunIsDroppedButACloseStillCloses) {
     Form1->Label2->removeEventFilter(&close);
 }
 
+// A close asked for during a run that fails shows its error box while the
+// input of the run is being dropped; the box must still get its own input.
+TEST_F(MainWindow, ErrorBoxOfACloseDuringARunGetsItsInput) {
+    WriteFile(Desktop() + "/a.c", "{(}");
+    OpenWindow();
+    ASSERT_EQ(::unlink("conf.ini"), 0);
+    ASSERT_EQ(::mkdir("conf.ini", 0755), 0);
+    QPushButton ok("OK");
+    ok.show();
+    bool pressed = false;
+    QObject::connect(&ok, &QPushButton::clicked, [&] { pressed = true; });
+    // Stands in for the modal box: a message loop of its own until OK is pressed.
+    Application->SetErrorBoxHook([&](const std::string& message) {
+        errors.push_back(message);
+        QEventLoop box;
+        QObject::connect(&ok, &QPushButton::clicked, &box, &QEventLoop::quit);
+        QTimer::singleShot(2000, &box, &QEventLoop::quit);
+        QWindow* window = ok.windowHandle();
+        QPointF at = ok.rect().center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(
+                window,
+                new QMouseEvent(type, at, window->mapToGlobal(at), Qt::LeftButton,
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                Qt::NoModifier));
+        box.exec();
+    });
+    TInputDuringRun close("Prohledáno: 1 / 1" + kTen, [] {
+        QCoreApplication::postEvent(Form1->windowHandle(), new QCloseEvent);
+    });
+    Form1->Label2->installEventFilter(&close);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(errors, std::vector<std::string>{"File access denied."});
+    EXPECT_TRUE(pressed) << "the box's OK was pressed";
+    EXPECT_TRUE(Form1->isVisible()) << "a close that failed leaves the window open";
+    Form1->Label2->removeEventFilter(&close);
+    ::rmdir("conf.ini");
+}
+
 TEST_F(MainWindow, F5AndAClickOnTheSelectedFolderReadTheFoldersAgain) {
     std::string folder = Desktop() + "/src";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
@@ -417,6 +459,33 @@ TEST_F(MainWindow, F5AndAClickOnTheSelectedFolderReadTheFoldersAgain) {
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(MainWindow, RefreshAddsAndRemovesSubfoldersAnywhereInTheTree) {
+    for (const char* name : {"p", "p/m", "q", "q/old"})
+        ASSERT_EQ(::mkdir((Desktop() + "/" + name).c_str(), 0755), 0);
+    OpenWindow();
+    TShellTreeView& tree = *Form1->ShellTreeView1;
+    tree.SetPath(Desktop() + "/p/m");
+    tree.SetPath(Desktop() + "/q/old");
+    tree.SetPath(Desktop());
+    for (const char* name : {"p/a", "p/z", "q/new"})
+        ASSERT_EQ(::mkdir((Desktop() + "/" + name).c_str(), 0755), 0);
+    ASSERT_EQ(::rmdir((Desktop() + "/q/old").c_str()), 0);
+    tree.Refresh();
+
+    auto children = [](QTreeWidgetItem* item) {
+        std::vector<QString> texts;
+        for (int i = 0; i < item->childCount(); ++i)
+            texts.push_back(item->child(i)->text(0));
+        return texts;
+    };
+    QTreeWidgetItem* root = tree.topLevelItem(0);
+    ASSERT_GE(root->childCount(), 2);
+    EXPECT_EQ(children(root->child(0)), (std::vector<QString>{"a", "m", "z"}));
+    EXPECT_EQ(children(root->child(1)), std::vector<QString>{"new"});
+    EXPECT_EQ(root->child(1)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_EQ(tree.Path(), Desktop());
+}
+
 TEST_F(MainWindow, HomeFolderAsTheRootIsShownOnce) {
     ASSERT_EQ(::rmdir(Desktop().c_str()), 0);
     ASSERT_EQ(::mkdir((home / "projekty").c_str(), 0755), 0);
@@ -451,6 +520,50 @@ TEST_F(MainWindow, UnreadableFolderShowsAHint) {
     Form1->ShellListView1->ShowFolder(Desktop());
     EXPECT_EQ(Form1->ShellListView1->EmptyHint(), "");
     EXPECT_NE(Form1->ShellListView1->viewport()->grab().toImage(), withHint) << "hint painted";
+}
+
+// The leftmost and rightmost columns of an image that differ from its first
+// pixel, the background.
+std::pair<int, int> InkColumns(const QImage& image) {
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+// The label draws its text from pieces; it must look like the text drawn
+// whole, and be as wide as it whatever the letters.
+TEST(Label, TextDrawnInPiecesLooksLikeTheWholeTextAndFits) {
+    QWidget form;
+    form.resize(600, 40);
+    TLabel label(&form);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (const QString& caption :
+         {QString("Prohledáno: 7 / 7") + kTen, QString("iiiiiiiiiiii"), QString("WWWWWWWWWWWW"),
+          QString("/a1r2t3y4e5f6r7r8i9f0r1l2r3m4r5o6r7e8r9w"), QString("tab\there")}) {
+        SCOPED_TRACE(caption.toStdString());
+        label.SetCaption(caption);
+        label.Repaint();
+        QImage drawn = label.grab().toImage();
+        QImage whole(drawn.size(), drawn.format());
+        whole.fill(label.palette().color(label.backgroundRole()));
+        QPainter painter(&whole);
+        painter.setFont(label.font());
+        painter.setPen(label.palette().color(QPalette::WindowText));
+        painter.drawText(whole.rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         caption);
+        painter.end();
+        auto [left, right] = InkColumns(drawn);
+        auto [wholeLeft, wholeRight] = InkColumns(whole);
+        EXPECT_EQ(left, wholeLeft);
+        EXPECT_NEAR(right, wholeRight, 1);
+        EXPECT_GE(label.width(), QFontMetrics(label.font()).horizontalAdvance(caption) - 1);
+    }
 }
 
 // The gauge paints itself at once whenever its whole percentage changes, and

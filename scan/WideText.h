@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kolbrant {
+
+// Windows keeps names in UTF-16; inside the program paths are UTF-8 strings,
+// turned into UTF-16 for every call of the system and back for what it gives.
+
+// UTF-16 of UTF-8 text; a byte that is not UTF-8 becomes U+FFFD.
+std::wstring WideFromUtf8(std::string_view text);
+
+// UTF-8 of UTF-16 text; a lone surrogate becomes U+FFFD.
+std::string Utf8FromWide(std::wstring_view text);
+
+// The text in the system's ANSI code page (1250 on a Czech Windows), as the
+// reports and conf.ini hold paths; a character the code page has no letter
+// for becomes "?".
+std::string AnsiFromUtf8(std::string_view text);
+
+// UTF-8 of text in the ANSI code page.
+std::string Utf8FromAnsi(std::string_view text);
+
+} // namespace kolbrant
