@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace kolbrant::test {
@@ -37,13 +39,22 @@ std::string ReadFile(const std::string& path);
 
 struct TProcessResult {
     int ExitCode = -1; // -1 when the process did not exit normally
+    int Signal = 0;    // the signal that ended it, if one did
     std::string Stdout;
     std::string Stderr;
 };
 
+struct TProcessOptions {
+    std::vector<std::string> Environment;    // "NAME=value", added to the test's own
+    int StdoutFd = -1, StderrFd = -1;        // given descriptors instead of collecting the output
+    long FileSizeLimit = -1;                 // RLIMIT_FSIZE in bytes; -1 leaves it
+    std::function<void(pid_t)> WhileRunning; // runs once the child is started
+};
+
 // Runs a program with these arguments in a working directory, standard input
-// closed, and collects what it printed.
-TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingDir);
+// from /dev/null, and collects what it printed.
+TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingDir,
+                          const TProcessOptions& options = {});
 
 // Runs body in a child process that has dropped root rights (when it had
 // them) and returns the child's exit code; for checks of access denied, which
