@@ -2,10 +2,16 @@
 
 #include "Form.h"
 #include "IoError.h"
+#include "ScanStop.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kolbrant {
 
@@ -18,6 +24,26 @@ TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv) {
 TApplication::~TApplication() {
     delete mainForm_;
     Application = nullptr;
+    signalNotifier_.reset();
+    for (int end : signalPipe_)
+        if (end >= 0) ::close(end);
+}
+
+void TApplication::Initialize() {
+    if (::pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK) != 0) throw IoErrorFromErrno(errno);
+    signalNotifier_ = std::make_unique<QSocketNotifier>(signalPipe_[0], QSocketNotifier::Read);
+    QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated,
+                     [this] { CloseOnSignal(); });
+    StopScanOnSignals({SIGTERM, SIGINT}, signalPipe_[1]);
+}
+
+// Runs from the message loop, so after any run the signal stopped has ended.
+void TApplication::CloseOnSignal() {
+    unsigned char signalNumber = 0;
+    while (::read(signalPipe_[0], &signalNumber, 1) == 1) {
+    }
+    ClearScanStop();
+    if (mainForm_ && mainForm_->close()) closingSignal_ = signalNumber;
 }
 
 void TApplication::AdoptForm(TForm* form) {
@@ -27,7 +53,8 @@ void TApplication::AdoptForm(TForm* form) {
 }
 
 int TApplication::Run() {
-    return mainForm_ ? qt_.exec() : 0;
+    int code = mainForm_ ? qt_.exec() : 0;
+    return closingSignal_ ? 128 + closingSignal_ : code;
 }
 
 bool TApplication::CallHandler(const std::function<void()>& handler) {
@@ -35,6 +62,9 @@ bool TApplication::CallHandler(const std::function<void()>& handler) {
     try {
         handler();
         return true;
+    } catch (const EScanInterrupted&) {
+        // A run stopped by a signal shows no box: the window is closed next.
+        return false;
     } catch (const std::exception& error) {
         ShowException(error);
         return false;
@@ -46,7 +76,7 @@ QString TApplication::Title() const {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    std::string message = WithFullStop(error.what());
+    std::string message = WithFullStop(ErrorMessage(error));
     if (errorBoxHook_) {
         errorBoxHook_(message);
         return;

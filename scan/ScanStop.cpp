@@ -36,15 +36,15 @@ void ClearScanStop() noexcept {
     stopSignal = 0;
 }
 
-void StopScanOnSignals(std::initializer_list<int> signals, int notifyFd) {
+void StopScanOnSignals(std::initializer_list<int> signalNumbers, int notifyFd) {
     notifyDescriptor = notifyFd;
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (int signalNumber : signals)
+    for (int signalNumber : signalNumbers)
         sigaddset(&action.sa_mask, signalNumber);
-    for (int signalNumber : signals)
+    for (int signalNumber : signalNumbers)
         ::sigaction(signalNumber, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);

@@ -33,6 +33,6 @@ void ClearScanStop() noexcept;
 // not come to a stop can still be ended. Also ignores SIGPIPE and SIGXFSZ, so
 // that a write to a FIFO whose reader left, or past the file size limit, fails
 // with an I/O error (EPIPE, EFBIG) instead of killing the program unheard.
-void StopScanOnSignals(std::initializer_list<int> signals, int notifyFd = -1);
+void StopScanOnSignals(std::initializer_list<int> signalNumbers, int notifyFd = -1);
 
 } // namespace kolbrant
