@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,23 +77,6 @@ TEST(ScanReports, FailingSecondReportLeavesBothAsTheyWere) {
     EXPECT_EQ(ReadFile("vystup.txt"), "old report\r\n");
 }
 
-// Takes an open file description lock on a file, as a run writing it holds one.
-class TLockHolder {
-public:
-    explicit TLockHolder(const std::string& path) : fd_(::open(path.c_str(), O_RDWR)) {
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        if (fd_ < 0 || ::fcntl(fd_, F_OFD_SETLK, &lock) != 0) throw std::runtime_error("no lock");
-    }
-    TLockHolder(const TLockHolder&) = delete;
-    TLockHolder& operator=(const TLockHolder&) = delete;
-    ~TLockHolder() { ::close(fd_); }
-
-private:
-    int fd_;
-};
-
 // A second run fails with the sharing violation at once and changes nothing.
 void ExpectSharingViolation(const std::string& name) {
     try {
@@ -124,7 +106,7 @@ TEST(ScanReports, ReportsInUseOrBothOneFileAreLeftAsTheyWere) {
          firstPlain, kBBHeaderStart + "/first[/u][/b][/color]\r\n"},
         {"another process holds vystupBB.txt",
          [] {
-             TLockHolder holder("vystupBB.txt");
+             test::TWriteLock holder("vystupBB.txt");
              ExpectSharingViolation("vystupBB.txt held");
          },
          "old plain\r\n", "old bb\r\n"},

@@ -42,6 +42,19 @@ TWorkingDirectory::~TWorkingDirectory() {
     std::filesystem::current_path(previous_, ignored);
 }
 
+TWriteLock::TWriteLock(const std::string& path)
+    : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd_ < 0 || ::fcntl(fd_, F_OFD_SETLK, &lock) != 0)
+        throw std::runtime_error("cannot lock " + path);
+}
+
+TWriteLock::~TWriteLock() {
+    ::close(fd_);
+}
+
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

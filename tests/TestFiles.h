@@ -34,6 +34,19 @@ private:
     std::string previous_;
 };
 
+// Holds an open file description lock for writing on a file, as a run that
+// writes it does.
+class TWriteLock {
+public:
+    explicit TWriteLock(const std::string& path);
+    TWriteLock(const TWriteLock&) = delete;
+    TWriteLock& operator=(const TWriteLock&) = delete;
+    ~TWriteLock();
+
+private:
+    int fd_;
+};
+
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 

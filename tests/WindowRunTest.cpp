@@ -1,4 +1,6 @@
-// SIGTERM and SIGINT end the window program as closing its window does.
+// The window's run and close against other programs: another run or window
+// writing the same files, and SIGTERM or SIGINT, which end the program as
+// closing its window does.
 
 #include "Application.h"
 #include "TestFiles.h"
@@ -24,6 +26,66 @@ using test::WriteFile;
 
 const std::string kWindowProgram = KOLBRANT_WINDOW_PROGRAM;
 
+// Opens the window with its own HOME (whose Desktop is the tree's root) in a
+// fresh working directory, error boxes recorded, never shown.
+class TWindowFixture {
+public:
+    TWindowFixture() : cwd_(work.Path()) {
+        ::mkdir((home / "Desktop").c_str(), 0755);
+        ::setenv("HOME", home.Path().c_str(), 1);
+        Application->SetErrorBoxHook([this](const std::string& m) { Errors.push_back(m); });
+        Application->CreateForm(Form1);
+        Exposed = QTest::qWaitForWindowExposed(Form1);
+    }
+    ~TWindowFixture() {
+        delete Form1;
+        Form1 = nullptr;
+        Application->SetErrorBoxHook(nullptr);
+    }
+
+    // A folder on the desktop holding these files, each with one finding.
+    std::string Folder(std::initializer_list<const char*> names) {
+        std::string folder = home / "Desktop/src";
+        ::mkdir(folder.c_str(), 0755);
+        for (const char* name : names)
+            WriteFile(folder + "/" + name, "{(}\r\n");
+        return folder;
+    }
+
+    TTempDir home, work;
+    bool Exposed = false;
+    std::vector<std::string> Errors;
+
+private:
+    TWorkingDirectory cwd_;
+};
+
+// Another program writing the reports, or conf.ini, makes "Go!", or the close,
+// fail with the sharing violation and change nothing; the window stays usable.
+TEST(WindowRun, FilesAnotherProgramWritesAreLeftAlone) {
+    TWindowFixture window;
+    ASSERT_TRUE(window.Exposed);
+    Form1->ShellTreeView1->SetPath(window.Folder({"a.c"}));
+    {
+        WriteFile("vystup.txt", "another run\r\n");
+        test::TWriteLock anotherRun("vystup.txt");
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        EXPECT_EQ(window.Errors, std::vector<std::string>{"I/O error 32."});
+        EXPECT_EQ(ReadFile("vystup.txt"), "another run\r\n");
+    }
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_NE(ReadFile("vystup.txt").find("a.c"), std::string::npos);
+
+    window.Errors.clear();
+    {
+        test::TWriteLock anotherWindow("conf.ini");
+        EXPECT_FALSE(Form1->close());
+        EXPECT_TRUE(Form1->isVisible());
+        EXPECT_EQ(window.Errors, std::vector<std::string>{"I/O error 32."});
+    }
+    EXPECT_TRUE(Form1->close());
+}
+
 // Raises a signal the first time Label2 paints this caption.
 class TSignalAtCaption : public QObject {
 public:
@@ -48,18 +110,9 @@ private:
 // A signal during a run stops it after the file in progress, with no error
 // box, and the window then closes as a close does: conf.ini is written.
 TEST(WindowSignal, StopsTheRunAndClosesTheWindow) {
-    TTempDir home, work;
-    TWorkingDirectory cwd(work.Path());
-    ASSERT_EQ(::mkdir((home / "Desktop").c_str(), 0755), 0);
-    ::setenv("HOME", home.Path().c_str(), 1);
-    std::string folder = home / "Desktop/src";
-    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    for (const char* name : {"a.c", "b.c", "c.c"})
-        WriteFile(folder + "/" + name, "{(}\r\n");
-    std::vector<std::string> errors;
-    Application->SetErrorBoxHook([&](const std::string& m) { errors.push_back(m); });
-    Application->CreateForm(Form1);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    TWindowFixture window;
+    ASSERT_TRUE(window.Exposed);
+    std::string folder = window.Folder({"a.c", "b.c", "c.c"});
     Form1->ShellTreeView1->SetPath(folder);
 
     TSignalAtCaption signalAfterFirstFile("Prohledáno: 1 / 3" + QString(10, ' '), SIGTERM);
@@ -71,15 +124,12 @@ TEST(WindowSignal, StopsTheRunAndClosesTheWindow) {
         QTest::qWait(10);
 
     EXPECT_FALSE(Form1->isVisible());
-    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(window.Errors, std::vector<std::string>{});
     EXPECT_EQ(ReadFile("conf.ini"), folder + "\r\n");
     std::string plain = ReadFile("vystup.txt"), bbcode = ReadFile("vystupBB.txt");
     EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 2) << plain;
     EXPECT_EQ(std::count(bbcode.begin(), bbcode.end(), '\n'), 2) << bbcode;
     EXPECT_NE(plain.find("/a.c\""), std::string::npos);
-    delete Form1;
-    Form1 = nullptr;
-    Application->SetErrorBoxHook(nullptr);
 }
 
 // The program itself, sent a signal while it waits in its message loop, closes
