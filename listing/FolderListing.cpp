@@ -1,5 +1,6 @@
 #include "FolderListing.h"
 
+#include "Directory.h"
 #include "IoError.h"
 
 #include <QCollator>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <numeric>
@@ -17,35 +17,6 @@
 namespace kolbrant {
 
 namespace {
-
-class TDirectory {
-public:
-    explicit TDirectory(const std::string& path) {
-        do
-            dir_ = ::opendir(path.c_str());
-        while (!dir_ && errno == EINTR);
-        if (!dir_) throw IoErrorFromErrno(errno);
-    }
-    TDirectory(const TDirectory&) = delete;
-    TDirectory& operator=(const TDirectory&) = delete;
-    ~TDirectory() { ::closedir(dir_); }
-
-    // The next entry, or nullptr at the end. An interrupted read of the folder
-    // is read again from where it stood.
-    const dirent* Next() {
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir_);
-            if (entry || errno == 0) return entry;
-            if (errno != EINTR) throw IoErrorFromErrno(errno);
-        }
-    }
-
-    int Fd() const { return ::dirfd(dir_); }
-
-private:
-    DIR* dir_;
-};
 
 // One entry of a folder: its name, and the inode number of what it leads to.
 struct TEntry {

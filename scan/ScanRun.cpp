@@ -1,6 +1,7 @@
 #include "ScanRun.h"
 
 #include "BracketScanner.h"
+#include "Directory.h"
 #include "IoError.h"
 #include "ScanReports.h"
 #include "ScanStop.h"
@@ -9,9 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace kolbrant {
 
@@ -72,13 +75,44 @@ private:
     off_t position_ = 0;
 };
 
-// Whether one of the listed files is one of these files. A file that cannot be
+// The inode number of each listed file as its folder's entries give it, for a
+// caller that has none: one read of a folder costs a small part of examining
+// each of its files (a stat walks the path and reads the inode). 0, to be
+// examined, for a link (only its target counts) and for a name not found.
+std::vector<ino_t> InodesFromFolders(const std::vector<std::string>& paths) {
+    std::vector<ino_t> inodes(paths.size(), 0);
+    std::map<std::string, std::unordered_map<std::string_view, std::size_t>> byFolder;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        std::string_view path = paths[i];
+        std::size_t slash = path.rfind('/');
+        std::string folder = slash == std::string_view::npos ? "."
+                             : slash == 0                    ? "/"
+                                                             : std::string(path.substr(0, slash));
+        byFolder[folder][path.substr(slash + 1)] = i;
+    }
+    for (const auto& [folder, names] : byFolder) {
+        try {
+            TDirectory dir(folder);
+            while (const dirent* entry = dir.Next()) {
+                auto named = names.find(entry->d_name);
+                if (named != names.end() && entry->d_type == DT_REG)
+                    inodes[named->second] = entry->d_ino;
+            }
+        } catch (const EInOutError&) {
+            // The files of a folder that cannot be read are examined one by one.
+        }
+    }
+    return inodes;
+}
+
+// Whether one of the listed files is one of these files. A file whose inode
+// number is known and none of theirs is not examined; one that cannot be
 // examined is none of them: its own open fails later with its own message.
-bool ListsAnyOf(const std::vector<std::string>& paths, const std::vector<ino_t>* inodes,
+bool ListsAnyOf(const std::vector<std::string>& paths, const std::vector<ino_t>& inodes,
                 const std::vector<TFileIdentity>& files) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        auto sameInode = [&](const TFileIdentity& file) { return file.Inode == (*inodes)[i]; };
-        if (inodes && std::none_of(files.begin(), files.end(), sameInode)) continue;
+        auto sameInode = [&](const TFileIdentity& file) { return file.Inode == inodes[i]; };
+        if (inodes[i] != 0 && std::none_of(files.begin(), files.end(), sameInode)) continue;
         struct stat info {};
         if (RetryInterrupted([&] { return ::stat(paths[i].c_str(), &info); }) != 0) continue;
         TFileIdentity identity{info.st_dev, info.st_ino};
@@ -89,11 +123,12 @@ bool ListsAnyOf(const std::vector<std::string>& paths, const std::vector<ino_t>*
 
 std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& filePaths,
                  const TScanProgressCallback& onProgress, const std::vector<ino_t>* fileInodes) {
-    if (fileInodes && fileInodes->size() != filePaths.size()) fileInodes = nullptr;
     if (int signal = PendingScanStop()) throw EScanInterrupted(signal);
     TScanReports reports;
     reports.OpenReports([&](const std::vector<TFileIdentity>& files) {
-        return ListsAnyOf(filePaths, fileInodes, files);
+        if (fileInodes && fileInodes->size() == filePaths.size())
+            return ListsAnyOf(filePaths, *fileInodes, files);
+        return ListsAnyOf(filePaths, InodesFromFolders(filePaths), files);
     });
     reports.WriteHeader(folderPath);
 

@@ -41,7 +41,8 @@ std::int64_t RunBracketScan(std::string_view folderPath, const std::vector<std::
 // The same run, given the inode number of each listed file as the folder
 // listing read it (fileInodes[i] for filePaths[i], 0 when unknown). The check
 // that no report is a listed file then examines only the files whose inode
-// number is a report's, instead of every listed file.
+// number is a report's or unknown; without them the run reads the inode
+// numbers from the folders of the listed files first.
 std::int64_t RunBracketScan(std::string_view folderPath, const std::vector<std::string>& filePaths,
                             const TScanProgressCallback& onProgress,
                             const std::vector<ino_t>& fileInodes);

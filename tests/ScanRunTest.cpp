@@ -87,14 +87,14 @@ TEST(ScanRun, ReportsProgressAfterEachFile) {
 }
 
 // Runs a scan that must fail; returns the error's code and the progress calls
-// made. Inode numbers that match no file leave the reports among the listed
-// files to the check made when a file is opened.
+// made. Inode numbers (1) that are no file's leave the reports among the
+// listed files to the check made when a file is opened.
 std::pair<int, int> FailingRun(const std::vector<std::string>& paths) {
     int progressCalls = 0;
     try {
         RunBracketScan(
             "/f", paths, [&](const TScanProgress&) { ++progressCalls; },
-            std::vector<ino_t>(paths.size(), 0));
+            std::vector<ino_t>(paths.size(), 1));
     } catch (const EInOutError& error) {
         return {error.Code(), progressCalls};
     }
