@@ -66,13 +66,13 @@ void Setup() {
     if (ready) return;
     ready = true;
     root = std::getenv("KOLBRANT_FAULT_ROOT");
-    const char* spec = std::getenv("KOLBRANT_FAULT");
-    while (spec && *spec && faultCount < kMaxFaults) {
+    const char* plan = std::getenv("KOLBRANT_FAULT");
+    while (plan && *plan && faultCount < kMaxFaults) {
         char name[16] = {}, kind[16] = {};
         long index = 0;
         int used = 0;
-        if (std::sscanf(spec, "%15[a-z]:%ld:%15[A-Za-z]%n", name, &index, kind, &used) != 3) break;
-        spec += used + (spec[used] == ',');
+        if (std::sscanf(plan, "%15[a-z]:%ld:%15[A-Za-z]%n", name, &index, kind, &used) != 3) break;
+        plan += used + (plan[used] == ',');
         TFault fault{kCalls, index, kFail, 0};
         for (int c = 0; c < kCalls; ++c)
             if (std::strcmp(name, kCallNames[c]) == 0) fault.Call = static_cast<TCall>(c);
