@@ -139,8 +139,7 @@ TEST(WindowSignal, TheProgramEndsWithTheShellsStatus) {
         TTempDir home, work;
         ASSERT_EQ(::mkdir((home / "Desktop").c_str(), 0755), 0);
         TProcessOptions options;
-        options.Environment = {"HOME=" + home.Path(), "QT_QPA_PLATFORM=offscreen",
-                               "ASAN_OPTIONS=detect_leaks=0"};
+        options.Environment = {"HOME=" + home.Path(), "QT_QPA_PLATFORM=offscreen"};
         options.WhileRunning = [&](pid_t window) {
             // The first start writes conf.ini while the window is created.
             QDeadlineTimer deadline(20000);
