@@ -2,13 +2,18 @@
 
 #include "Form.h"
 #include "IoError.h"
+#include "ScanStop.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <csignal>
 #include <exception>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kolbrant {
 
@@ -54,6 +59,26 @@ TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv) {
 TApplication::~TApplication() {
     delete mainForm_;
     Application = nullptr;
+    signalNotifier_.reset();
+    for (int end : signalPipe_)
+        if (end >= 0) ::close(end);
+}
+
+void TApplication::Initialize() {
+    if (::pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK) != 0) throw IoErrorFromErrno(errno);
+    signalNotifier_ = std::make_unique<QSocketNotifier>(signalPipe_[0], QSocketNotifier::Read);
+    QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated,
+                     [this] { CloseOnSignal(); });
+    StopScanOnSignals({SIGTERM, SIGINT}, signalPipe_[1]);
+}
+
+// Runs from the message loop, so after any run the signal stopped has ended.
+void TApplication::CloseOnSignal() {
+    unsigned char signalNumber = 0;
+    while (::read(signalPipe_[0], &signalNumber, 1) == 1) {
+    }
+    ClearScanStop();
+    if (mainForm_ && mainForm_->close()) closingSignal_ = signalNumber;
 }
 
 void TApplication::AdoptForm(TForm* form) {
@@ -63,7 +88,8 @@ void TApplication::AdoptForm(TForm* form) {
 }
 
 int TApplication::Run() {
-    return mainForm_ ? qt_.exec() : 0;
+    int code = mainForm_ ? qt_.exec() : 0;
+    return closingSignal_ ? 128 + closingSignal_ : code;
 }
 
 bool TApplication::CallHandler(const std::function<void()>& handler) {
@@ -71,6 +97,9 @@ bool TApplication::CallHandler(const std::function<void()>& handler) {
     try {
         handler();
         return true;
+    } catch (const EScanInterrupted&) {
+        // A run stopped by a signal shows no box: the window is closed next.
+        return false;
     } catch (const std::exception& error) {
         ShowException(error);
         return false;
@@ -85,13 +114,7 @@ bool TApplication::CallHandlerDroppingInput(const std::function<void()>& handler
         failure = std::current_exception();
     }
     DropInputMadeMeanwhile();
-    if (!failure) return true;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
-    return false;
+    return !failure || CallHandler([&] { std::rethrow_exception(failure); });
 }
 
 void TApplication::DropInputMadeMeanwhile() {
@@ -109,7 +132,7 @@ QString TApplication::Title() const {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    std::string message = WithFullStop(error.what());
+    std::string message = WithFullStop(ErrorMessage(error));
     if (errorBoxHook_) {
         errorBoxHook_(message);
         return;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+class QSocketNotifier;
+
 namespace kolbrant {
 
 class TForm;
@@ -21,7 +23,12 @@ public:
     ~TApplication();
 
     // The entry's first step; Qt itself is initialised by the constructor.
-    void Initialize() {}
+    // SIGTERM and SIGINT from now on end the program as closing the main
+    // window does: a run in progress stops at its next finding boundary, then
+    // the window is closed (its OnClose runs, and a close it refuses does not
+    // take place). SIGPIPE and SIGXFSZ are ignored, so that such writes fail
+    // with their I/O error.
+    void Initialize();
 
     // Creates a form the way the classic class library does: the reference is
     // set before the form's creation code (its controls, its OnCreate) runs,
@@ -33,7 +40,8 @@ public:
         AdoptForm(form);
     }
 
-    // Runs the message loop until the main window is closed.
+    // Runs the message loop until the main window is closed. Returns 0, or
+    // 128 + the signal's number when a signal closed it, as shells expect.
     int Run();
 
     // Runs an event handler, if one is set; an exception it raises goes to the
@@ -70,10 +78,16 @@ private:
 
     void AdoptForm(TForm* form);
     void DropInputMadeMeanwhile();
+    void CloseOnSignal();
 
     QApplication qt_;
     TForm* mainForm_ = nullptr;
     TErrorBoxHook errorBoxHook_;
+    // The signal handler writes each signal's number into this pipe; the
+    // notifier wakes the message loop to close the window.
+    int signalPipe_[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> signalNotifier_;
+    int closingSignal_ = 0;
 };
 
 // The one application object, set while it exists.

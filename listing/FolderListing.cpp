@@ -1,5 +1,6 @@
 #include "FolderListing.h"
 
+#include "Directory.h"
 #include "IoError.h"
 
 #include <QCollator>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <numeric>
@@ -18,38 +18,28 @@ namespace kolbrant {
 
 namespace {
 
-class TDirectory {
-public:
-    explicit TDirectory(const std::string& path) : dir_(::opendir(path.c_str())) {
-        if (!dir_) throw IoErrorFromErrno(errno);
-    }
-    TDirectory(const TDirectory&) = delete;
-    TDirectory& operator=(const TDirectory&) = delete;
-    ~TDirectory() { ::closedir(dir_); }
-
-    // The next entry, or nullptr at the end.
-    const dirent* Next() {
-        errno = 0;
-        const dirent* entry = ::readdir(dir_);
-        if (!entry && errno != 0) throw IoErrorFromErrno(errno);
-        return entry;
-    }
-
-    int Fd() const { return ::dirfd(dir_); }
-
-private:
-    DIR* dir_;
+// One entry of a folder: its name, and the inode number of what it leads to.
+struct TEntry {
+    std::string Name;
+    ino_t Inode;
 };
 
-bool IsOfKind(const TDirectory& dir, const dirent& entry, TEntryKind kind) {
-    unsigned char type = entry.d_type;
-    if (type == DT_LNK || type == DT_UNKNOWN) {
-        // Follow links: a link counts as what it points to; a dangling one is nothing.
-        struct stat info {};
-        if (::fstatat(dir.Fd(), entry.d_name, &info, 0) != 0) return false;
-        type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_UNKNOWN;
+// The kind of an entry, as a d_type value, and the inode number of what it
+// leads to. A link counts as what it points to; a dangling link or a loop is
+// nothing (DT_UNKNOWN). A link whose target cannot be examined for another
+// reason (no search permission on its way, an I/O error) counts as a file, so
+// that it is listed and reading it fails with its own message.
+std::pair<unsigned char, ino_t> Examine(const TDirectory& dir, const dirent& entry) {
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return {entry.d_type, entry.d_ino};
+    struct stat info {};
+    if (RetryInterrupted([&] { return ::fstatat(dir.Fd(), entry.d_name, &info, 0); }) != 0) {
+        bool absent = errno == ENOENT || errno == ENOTDIR || errno == ELOOP;
+        return {absent ? DT_UNKNOWN : DT_REG, 0};
     }
-    return type == (kind == TEntryKind::Files ? DT_REG : DT_DIR);
+    unsigned char type = S_ISREG(info.st_mode)   ? DT_REG
+                         : S_ISDIR(info.st_mode) ? DT_DIR
+                                                 : DT_UNKNOWN;
+    return {type, info.st_ino};
 }
 
 bool IsDigit(unsigned char c) {
@@ -65,23 +55,57 @@ bool UsesCLocale() {
     return locale.language() == QLocale::C;
 }
 
-void SortByKeys(std::vector<std::string>& names, const QCollator& collator) {
+// Sorts items by their names (nameOf(item)) with the collator's keys.
+template <class TItem, class TNameOf>
+void SortByKeys(std::vector<TItem>& items, TNameOf nameOf, const QCollator& collator) {
     std::vector<QCollatorSortKey> keys;
-    keys.reserve(names.size());
-    for (const std::string& name : names)
+    keys.reserve(items.size());
+    for (const TItem& item : items) {
+        const std::string& name = nameOf(item);
         keys.push_back(collator.sortKey(QFile::decodeName(
             QByteArray::fromRawData(name.data(), static_cast<qsizetype>(name.size())))));
-    std::vector<std::size_t> order(names.size());
+    }
+    std::vector<std::size_t> order(items.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         int byKey = keys[a].compare(keys[b]);
-        return byKey != 0 ? byKey < 0 : names[a] < names[b];
+        return byKey != 0 ? byKey < 0 : nameOf(items[a]) < nameOf(items[b]);
     });
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
+    std::vector<TItem> sorted;
+    sorted.reserve(items.size());
     for (std::size_t index : order)
-        sorted.push_back(std::move(names[index]));
-    names = std::move(sorted);
+        sorted.push_back(std::move(items[index]));
+    items = std::move(sorted);
+}
+
+template <class TItem, class TNameOf>
+void SortItemsLikeFileManager(std::vector<TItem>& items, TNameOf nameOf) {
+    if (UsesCLocale()) {
+        std::sort(items.begin(), items.end(), [&](const TItem& a, const TItem& b) {
+            int natural = CompareNaturally(nameOf(a), nameOf(b));
+            return natural != 0 ? natural < 0 : nameOf(a) < nameOf(b);
+        });
+        return;
+    }
+    QCollator collator(QLocale::system());
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    SortByKeys(items, nameOf, collator);
+}
+
+// The visible entries of one kind, in file-manager order.
+std::vector<TEntry> ListEntries(const std::string& folderPath, TEntryKind kind) {
+    TDirectory dir(folderPath);
+    std::vector<TEntry> entries;
+    const unsigned char wanted = kind == TEntryKind::Files ? DT_REG : DT_DIR;
+    while (const dirent* entry = dir.Next()) {
+        if (entry->d_name[0] == '.') continue;
+        auto [type, inode] = Examine(dir, *entry);
+        if (type == wanted) entries.push_back({entry->d_name, inode});
+    }
+    SortItemsLikeFileManager(entries,
+                             [](const TEntry& entry) -> const std::string& { return entry.Name; });
+    return entries;
 }
 
 } // namespace
@@ -120,27 +144,16 @@ int CompareNaturally(const std::string& a, const std::string& b) {
 }
 
 void SortLikeFileManager(std::vector<std::string>& names) {
-    if (UsesCLocale()) {
-        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-            int natural = CompareNaturally(a, b);
-            return natural != 0 ? natural < 0 : a < b;
-        });
-        return;
-    }
-    QCollator collator(QLocale::system());
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    SortByKeys(names, collator);
+    SortItemsLikeFileManager(names,
+                             [](const std::string& name) -> const std::string& { return name; });
 }
 
 std::vector<std::string> ListFolderNames(const std::string& folderPath, TEntryKind kind) {
-    TDirectory dir(folderPath);
+    std::vector<TEntry> entries = ListEntries(folderPath, kind);
     std::vector<std::string> names;
-    while (const dirent* entry = dir.Next()) {
-        if (entry->d_name[0] == '.') continue;
-        if (IsOfKind(dir, *entry, kind)) names.emplace_back(entry->d_name);
-    }
-    SortLikeFileManager(names);
+    names.reserve(entries.size());
+    for (TEntry& entry : entries)
+        names.push_back(std::move(entry.Name));
     return names;
 }
 
@@ -187,11 +200,20 @@ std::string JoinPath(const std::string& folderPath, const std::string& name) {
     return path += name;
 }
 
+TFolderFiles ListFolderFilesAndInodes(const std::string& folderPath) {
+    std::vector<TEntry> entries = ListEntries(folderPath, TEntryKind::Files);
+    TFolderFiles files;
+    files.Paths.reserve(entries.size());
+    files.Inodes.reserve(entries.size());
+    for (const TEntry& entry : entries) {
+        files.Paths.push_back(JoinPath(folderPath, entry.Name));
+        files.Inodes.push_back(entry.Inode);
+    }
+    return files;
+}
+
 std::vector<std::string> ListFolderFiles(const std::string& folderPath) {
-    std::vector<std::string> paths = ListFolderNames(folderPath, TEntryKind::Files);
-    for (std::string& name : paths)
-        name = JoinPath(folderPath, name);
-    return paths;
+    return ListFolderFilesAndInodes(folderPath).Paths;
 }
 
 } // namespace kolbrant

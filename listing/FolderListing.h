@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace kolbrant {
@@ -14,12 +15,23 @@ enum class TEntryKind {
 
 // The names (raw bytes) of one folder's entries of one kind, not recursive,
 // in the order a file manager shows them. Names starting with "." are hidden
-// and left out. Raises EInOutError when the folder cannot be read.
+// and left out, and so are dangling links and link loops; a link whose target
+// cannot be examined for another reason (EACCES, EIO) is taken for a file.
+// Raises EInOutError when the folder cannot be read.
 std::vector<std::string> ListFolderNames(const std::string& folderPath, TEntryKind kind);
 
 // The full paths (folder + "/" + name) of a folder's visible files, in
 // file-manager order: what the window's file list and kolbrant-scan show.
 std::vector<std::string> ListFolderFiles(const std::string& folderPath);
+
+// A folder's visible files as ListFolderFiles gives them, with the inode
+// number of each as the listing read it (the target's for a link, 0 when it
+// could not be examined): what RunBracketScan takes to check its reports.
+struct TFolderFiles {
+    std::vector<std::string> Paths;
+    std::vector<ino_t> Inodes;
+};
+TFolderFiles ListFolderFilesAndInodes(const std::string& folderPath);
 
 // The error of a path that names no folder the tree or the command can show:
 // "Error setting path: \"PATH\"", the path as given, but for a NUL byte,

@@ -1,6 +1,7 @@
 #include "IoError.h"
 
 #include <cerrno>
+#include <new>
 
 namespace kolbrant {
 
@@ -46,6 +47,11 @@ int IoErrorCodeFromErrno(int errnoValue) {
 
 EInOutError IoErrorFromErrno(int errnoValue) {
     return EInOutError(IoErrorCodeFromErrno(errnoValue));
+}
+
+std::string ErrorMessage(const std::exception& error) {
+    if (dynamic_cast<const std::bad_alloc*>(&error)) return "Out of memory";
+    return error.what();
 }
 
 std::string WithFullStop(std::string message) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 
@@ -31,6 +32,19 @@ int IoErrorCodeFromErrno(int errnoValue);
 
 // The error of the errno value of a failed call.
 EInOutError IoErrorFromErrno(int errnoValue);
+
+// Makes a system call until a signal no longer interrupts it (EINTR) and
+// returns its result; for calls that fail with -1 and errno.
+template <class TCall> auto RetryInterrupted(TCall call) -> decltype(call()) {
+    for (;;) {
+        auto result = call();
+        if (result != -1 || errno != EINTR) return result;
+    }
+}
+
+// The user's message of any error: "Out of memory" for a failed allocation,
+// what() for every other.
+std::string ErrorMessage(const std::exception& error);
 
 // A message as the error box and the command line show it: "." is appended
 // when the last byte sorts after "." (a message ending in a quote keeps it).

@@ -1,5 +1,7 @@
 #include "ScanReports.h"
 
+#include "IoError.h"
+
 #include <charconv>
 #include <string>
 
@@ -66,9 +68,16 @@ void WriteFindingLine(TTextFileWriter& report, const TBracketFinding& finding,
 
 } // namespace
 
-void TScanReports::OpenReports() {
-    plain_.Create(kPlainReportName);
-    bbcode_.Create(kBBCodeReportName);
+void TScanReports::OpenReports(const TReadsAnyOf& readsAnyOf) {
+    plain_.Open(kPlainReportName);
+    // When both names lead to one file, this open finds the lock of the first.
+    bbcode_.Open(kBBCodeReportName);
+    std::vector<TFileIdentity> files;
+    for (const TTextFileWriter* report : {&plain_, &bbcode_})
+        if (report->IsRegularFile()) files.push_back(report->Identity());
+    if (readsAnyOf && !files.empty() && readsAnyOf(files)) throw EInOutError(kSharingViolation);
+    plain_.Truncate();
+    bbcode_.Truncate();
 }
 
 void TScanReports::WriteHeader(std::string_view folderPath) {

@@ -3,7 +3,9 @@
 #include "BracketScanner.h"
 #include "TextFile.h"
 
+#include <functional>
 #include <string_view>
+#include <vector>
 
 namespace kolbrant {
 
@@ -16,10 +18,20 @@ inline constexpr const char* kBBCodeReportName = "vystupBB.txt";
 // the raw bytes they are. Call order: OpenReports, WriteHeader, any number of
 // WriteFinding, CloseReports. Every operation raises EInOutError on failure;
 // a report left open by a failure is flushed and closed by the destructor.
+// The reports are locked while they are open, so that two runs in one working
+// directory never write them at once.
 class TScanReports {
 public:
-    // Creates or truncates "vystup.txt", then "vystupBB.txt".
-    void OpenReports();
+    // Tells whether any file a run reads is one of these files.
+    using TReadsAnyOf = std::function<bool(const std::vector<TFileIdentity>& files)>;
+
+    // Creates or truncates "vystup.txt", then "vystupBB.txt". Both are opened
+    // and locked before either is truncated; nothing is changed, and the
+    // sharing violation (code 32) is raised, when another run holds them, when
+    // both names lead to one file, or when readsAnyOf (if set) finds either
+    // among the run's inputs. A report that fails to open leaves the other as
+    // it was. Devices and FIFOs as reports are neither locked nor compared.
+    void OpenReports(const TReadsAnyOf& readsAnyOf = nullptr);
 
     // Writes the header line to the plain report, then to the BBCode report.
     void WriteHeader(std::string_view folderPath);
@@ -31,9 +43,9 @@ public:
     // are closed even when the first fails; the first error is raised.
     void CloseReports();
 
-    // Whether the file with this device and inode is one of the open reports.
-    bool IsReport(dev_t device, ino_t inode) const {
-        return plain_.IsFile(device, inode) || bbcode_.IsFile(device, inode);
+    // Whether the file with this identity is one of the open reports.
+    bool IsReport(const TFileIdentity& identity) const {
+        return plain_.IsFile(identity) || bbcode_.IsFile(identity);
     }
 
 private:

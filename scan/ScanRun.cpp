@@ -1,15 +1,20 @@
 #include "ScanRun.h"
 
 #include "BracketScanner.h"
+#include "Directory.h"
 #include "IoError.h"
 #include "ScanReports.h"
+#include "ScanStop.h"
 #include "TextFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace kolbrant {
 
@@ -26,9 +31,10 @@ public:
     TInputFile(const std::string& path, const TScanReports& reports) {
         fd_ = OpenChecked(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         struct stat info {};
-        if (::fstat(fd_, &info) != 0) Fail(IoErrorFromErrno(errno));
+        if (RetryInterrupted([&] { return ::fstat(fd_, &info); }) != 0)
+            Fail(IoErrorFromErrno(errno));
         if (!S_ISREG(info.st_mode)) Fail(EInOutError(kAccessDenied));
-        if (reports.IsReport(info.st_dev, info.st_ino)) Fail(EInOutError(kSharingViolation));
+        if (reports.IsReport({info.st_dev, info.st_ino})) Fail(EInOutError(kSharingViolation));
         size_ = info.st_size;
     }
     TInputFile(const TInputFile&) = delete;
@@ -54,7 +60,7 @@ public:
     void Close() {
         int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0 && errno != EINTR) throw IoErrorFromErrno(errno);
+        CloseChecked(fd);
     }
 
 private:
@@ -69,12 +75,61 @@ private:
     off_t position_ = 0;
 };
 
-} // namespace
+// The inode number of each listed file as its folder's entries give it, for a
+// caller that has none: one read of a folder costs a small part of examining
+// each of its files (a stat walks the path and reads the inode). 0, to be
+// examined, for a link (only its target counts) and for a name not found.
+std::vector<ino_t> InodesFromFolders(const std::vector<std::string>& paths) {
+    std::vector<ino_t> inodes(paths.size(), 0);
+    std::map<std::string, std::unordered_map<std::string_view, std::size_t>> byFolder;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        std::string_view path = paths[i];
+        std::size_t slash = path.rfind('/');
+        std::string folder = slash == std::string_view::npos ? "."
+                             : slash == 0                    ? "/"
+                                                             : std::string(path.substr(0, slash));
+        byFolder[folder][path.substr(slash + 1)] = i;
+    }
+    for (const auto& [folder, names] : byFolder) {
+        try {
+            TDirectory dir(folder);
+            while (const dirent* entry = dir.Next()) {
+                auto named = names.find(entry->d_name);
+                if (named != names.end() && entry->d_type == DT_REG)
+                    inodes[named->second] = entry->d_ino;
+            }
+        } catch (const EInOutError&) {
+            // The files of a folder that cannot be read are examined one by one.
+        }
+    }
+    return inodes;
+}
 
-std::int64_t RunBracketScan(std::string_view folderPath, const std::vector<std::string>& filePaths,
-                            const TScanProgressCallback& onProgress) {
+// Whether one of the listed files is one of these files. A file whose inode
+// number is known and none of theirs is not examined; one that cannot be
+// examined is none of them: its own open fails later with its own message.
+bool ListsAnyOf(const std::vector<std::string>& paths, const std::vector<ino_t>& inodes,
+                const std::vector<TFileIdentity>& files) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        auto sameInode = [&](const TFileIdentity& file) { return file.Inode == inodes[i]; };
+        if (inodes[i] != 0 && std::none_of(files.begin(), files.end(), sameInode)) continue;
+        struct stat info {};
+        if (RetryInterrupted([&] { return ::stat(paths[i].c_str(), &info); }) != 0) continue;
+        TFileIdentity identity{info.st_dev, info.st_ino};
+        if (std::find(files.begin(), files.end(), identity) != files.end()) return true;
+    }
+    return false;
+}
+
+std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& filePaths,
+                 const TScanProgressCallback& onProgress, const std::vector<ino_t>* fileInodes) {
+    if (int signal = PendingScanStop()) throw EScanInterrupted(signal);
     TScanReports reports;
-    reports.OpenReports();
+    reports.OpenReports([&](const std::vector<TFileIdentity>& files) {
+        if (fileInodes && fileInodes->size() == filePaths.size())
+            return ListsAnyOf(filePaths, *fileInodes, files);
+        return ListsAnyOf(filePaths, InodesFromFolders(filePaths), files);
+    });
     reports.WriteHeader(folderPath);
 
     const auto filesListed = static_cast<std::int64_t>(filePaths.size());
@@ -86,8 +141,16 @@ std::int64_t RunBracketScan(std::string_view folderPath, const std::vector<std::
         ++findings;
     };
     auto buffer = std::make_unique<unsigned char[]>(kReadBufferSize);
+    // Between two blocks every finding fed so far stands whole in both reports.
+    auto stopWhenAsked = [&] {
+        if (int signal = PendingScanStop()) {
+            reports.CloseReports();
+            throw EScanInterrupted(signal);
+        }
+    };
 
     for (std::int64_t i = 0; i < filesListed; ++i) {
+        stopWhenAsked();
         const std::string& path = filePaths[static_cast<std::size_t>(i)];
         TInputFile file(path, reports);
         scanner.BeginFile(path);
@@ -96,12 +159,26 @@ std::int64_t RunBracketScan(std::string_view folderPath, const std::vector<std::
             // The text ends at the first 0x1A; it and what follows are never fed.
             if (scanner.FeedBlock(buffer.get(), got, writeFinding) < got) break;
             if (got == 0 || file.EndedBy(got, kReadBufferSize)) break;
+            stopWhenAsked();
         }
         file.Close();
         if (onProgress) onProgress(TScanProgress{i + 1, filesListed});
     }
     reports.CloseReports();
     return findings;
+}
+
+} // namespace
+
+std::int64_t RunBracketScan(std::string_view folderPath, const std::vector<std::string>& filePaths,
+                            const TScanProgressCallback& onProgress) {
+    return Run(folderPath, filePaths, onProgress, nullptr);
+}
+
+std::int64_t RunBracketScan(std::string_view folderPath, const std::vector<std::string>& filePaths,
+                            const TScanProgressCallback& onProgress,
+                            const std::vector<ino_t>& fileInodes) {
+    return Run(folderPath, filePaths, onProgress, &fileInodes);
 }
 
 } // namespace kolbrant

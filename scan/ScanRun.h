@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace kolbrant {
@@ -24,10 +25,26 @@ using TScanProgressCallback = std::function<void(const TScanProgress&)>;
 // written to each report.
 //
 // Raises EInOutError at the first failed operation and scans nothing further;
-// the reports are then closed with what they hold. A listed file that is one
-// of the open reports fails with the sharing-violation code 32, and one that
-// is not a regular file (FIFO, socket, device) with "File access denied".
+// the reports are then closed with what they hold. A report that is one of the
+// listed files (a link to it, or a hard link) fails the run with the
+// sharing-violation code 32 before either report is truncated; so does a
+// listed file found to be a report when it is opened. A listed file that is
+// not a regular file (FIFO, socket, device) fails with "File access denied".
+//
+// A stop request (RequestScanStop, from a signal) ends the run between two
+// blocks of a file or two files: the reports are closed holding whole lines,
+// the same findings in both, and EScanInterrupted is raised. A request made
+// before the run leaves the reports untouched.
 std::int64_t RunBracketScan(std::string_view folderPath, const std::vector<std::string>& filePaths,
                             const TScanProgressCallback& onProgress);
+
+// The same run, given the inode number of each listed file as the folder
+// listing read it (fileInodes[i] for filePaths[i], 0 when unknown). The check
+// that no report is a listed file then examines only the files whose inode
+// number is a report's or unknown; without them the run reads the inode
+// numbers from the folders of the listed files first.
+std::int64_t RunBracketScan(std::string_view folderPath, const std::vector<std::string>& filePaths,
+                            const TScanProgressCallback& onProgress,
+                            const std::vector<ino_t>& fileInodes);
 
 } // namespace kolbrant

@@ -13,16 +13,22 @@ namespace {
 
 constexpr std::size_t kWriteBufferSize = 64 * 1024;
 
-void WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw IoErrorFromErrno(errno);
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
+// Locks the whole file for writing, without waiting. An open file description
+// lock belongs to this open of the file, so that it also keeps out a second
+// run inside the same process, and it goes when the descriptor is closed.
+void LockForWriting(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (RetryInterrupted([&] { return ::fcntl(fd, F_OFD_SETLK, &lock); }) == 0) return;
+    if (errno == EAGAIN || errno == EACCES) throw EInOutError(kSharingViolation);
+    throw IoErrorFromErrno(errno);
+}
+
+struct stat StatChecked(int fd) {
+    struct stat info {};
+    if (RetryInterrupted([&] { return ::fstat(fd, &info); }) != 0) throw IoErrorFromErrno(errno);
+    return info;
 }
 
 } // namespace
@@ -30,72 +36,107 @@ void WriteAll(int fd, const char* data, std::size_t size) {
 TTextFileWriter::~TTextFileWriter() {
     if (!IsOpen()) return;
     try {
-        Flush();
+        if (failedCode_ == 0) Flush();
     } catch (const EInOutError&) {
     }
     ::close(fd_);
 }
 
 int OpenChecked(const std::string& path, int flags, mode_t mode) {
-    int fd = ::open(path.c_str(), flags, mode);
+    int fd = RetryInterrupted([&] { return ::open(path.c_str(), flags, mode); });
     if (fd < 0) throw IoErrorFromErrno(errno);
     return fd;
 }
 
 std::size_t ReadChecked(int fd, void* buffer, std::size_t size) {
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, size);
-        if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno != EINTR) throw IoErrorFromErrno(errno);
+    ssize_t got = RetryInterrupted([&] { return ::read(fd, buffer, size); });
+    if (got < 0) throw IoErrorFromErrno(errno);
+    return static_cast<std::size_t>(got);
+}
+
+void CloseChecked(int fd) {
+    if (::close(fd) != 0 && errno != EINTR) throw IoErrorFromErrno(errno);
+}
+
+void TTextFileWriter::Open(const std::string& path) {
+    // Without O_NONBLOCK a FIFO that nobody reads would hang the open; such a
+    // FIFO fails with ENXIO ("File access denied") instead, and a file that
+    // opens writes as usual. No O_TRUNC: what the file holds is dropped only
+    // once it is locked, so that a writer that finds it in use changes nothing.
+    int fd = OpenChecked(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    try {
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+            throw IoErrorFromErrno(errno);
+        struct stat info = StatChecked(fd);
+        // Only a regular file is locked: a device such as /dev/null is shared by
+        // every program, and a FIFO keeps nothing to protect.
+        if (S_ISREG(info.st_mode)) LockForWriting(fd);
+        identity_ = {info.st_dev, info.st_ino};
+        regular_ = S_ISREG(info.st_mode);
+    } catch (const EInOutError&) {
+        ::close(fd);
+        throw;
     }
+    fd_ = fd;
+    failedCode_ = 0;
+    buffer_.clear();
+    buffer_.reserve(kWriteBufferSize);
+}
+
+void TTextFileWriter::Truncate() {
+    if (regular_ && RetryInterrupted([&] { return ::ftruncate(fd_, 0); }) != 0)
+        throw IoErrorFromErrno(errno);
 }
 
 void TTextFileWriter::Create(const std::string& path) {
-    // Without O_NONBLOCK a FIFO that nobody reads would hang the open; such a
-    // FIFO fails with ENXIO ("File access denied") instead, and a file that
-    // opens writes as usual.
-    int fd =
-        OpenChecked(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        int error = errno;
-        ::close(fd);
-        throw IoErrorFromErrno(error);
+    Open(path);
+    Truncate();
+}
+
+void TTextFileWriter::WriteAll(const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = RetryInterrupted([&] { return ::write(fd_, data, size); });
+        if (written < 0) {
+            // What was written stays; nothing after it may follow, or the
+            // buffer would be written again from its start.
+            failedCode_ = IoErrorCodeFromErrno(errno);
+            buffer_.clear();
+            throw EInOutError(failedCode_);
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
     }
-    fd_ = fd;
-    device_ = info.st_dev;
-    inode_ = info.st_ino;
-    buffer_.clear();
-    buffer_.reserve(kWriteBufferSize);
 }
 
 void TTextFileWriter::WriteThrough(std::string_view bytes) {
     Flush();
     if (bytes.size() >= kWriteBufferSize)
-        WriteAll(fd_, bytes.data(), bytes.size());
+        WriteAll(bytes.data(), bytes.size());
     else
         buffer_.append(bytes);
 }
 
 void TTextFileWriter::Flush() {
-    WriteAll(fd_, buffer_.data(), buffer_.size());
+    // A writer whose write failed writes nothing more and fails again alike.
+    if (failedCode_ != 0) throw EInOutError(failedCode_);
+    WriteAll(buffer_.data(), buffer_.size());
     buffer_.clear();
 }
 
 void TTextFileWriter::Close() {
     if (!IsOpen()) return;
-    int fd = fd_;
     try {
         Flush();
     } catch (const EInOutError&) {
+        ::close(fd_);
         fd_ = -1;
-        ::close(fd);
         throw;
     }
+    int fd = fd_;
     fd_ = -1;
-    // close() may report a delayed write error (NFS, quota); its fd is gone either way.
-    if (::close(fd) != 0 && errno != EINTR) throw IoErrorFromErrno(errno);
+    // close() may report a delayed write error (NFS, quota).
+    CloseChecked(fd);
 }
 
 std::string ReadFirstLine(const std::string& path) {
@@ -114,13 +155,14 @@ std::string ReadFirstLine(const std::string& path) {
         ::close(fd);
         throw;
     }
-    ::close(fd);
+    CloseChecked(fd);
     return line;
 }
 
 bool FileExists(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return RetryInterrupted([&] { return ::stat(path.c_str(), &info); }) == 0 &&
+           S_ISREG(info.st_mode);
 }
 
 } // namespace kolbrant

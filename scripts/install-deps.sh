@@ -10,6 +10,7 @@ packages=(
     qt6-base-dev          # Qt 6 Core and Widgets, Qt Test
     libgtest-dev          # GoogleTest
     fonts-dejavu-core     # a font for the window, also on the offscreen platform
+    clang libclang-rt-14-dev # clang and its libFuzzer, for the kernels' fuzz target
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #include "BlockScan.h"
 #include "BracketScanner.h"
-#include "OwnedFinding.h"
+#include "KernelComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -11,85 +11,17 @@
 namespace kolbrant {
 namespace {
 
-using test::Own;
-using test::TOwnedFinding;
-
-using TFiles = std::vector<std::string>;
-
-// What a run over these files yields, and what each file's feeding returned;
-// the scanner's state after the last file is shown by a probe of braces.
-struct TOutcome {
-    std::vector<TOwnedFinding> Findings;
-    std::vector<std::size_t> Fed;
-    bool operator==(const TOutcome&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const TOutcome& outcome) {
-    out << "fed";
-    for (std::size_t fed : outcome.Fed)
-        out << " " << fed;
-    out << ";";
-    for (const TOwnedFinding& finding : outcome.Findings)
-        out << " " << finding;
-    return out;
-}
-
-void Probe(TBracketScanner& scanner, std::vector<TOwnedFinding>& findings) {
-    auto sink = [&](const TBracketFinding& f) {
-        findings.push_back({"probe", f.BlockStartLine, f.Missing, f.Count});
-    };
-    for (char c : std::string("}{(}"))
-        scanner.FeedByte(static_cast<std::uint8_t>(c), sink);
-}
-
-// The rule itself: FeedByte for each byte, up to the first 0x1A.
-TOutcome ByteByByte(const TFiles& files) {
-    TOutcome outcome;
-    TBracketScanner scanner;
-    scanner.StartRun();
-    auto sink = [&](const TBracketFinding& f) { outcome.Findings.push_back(Own(f)); };
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        scanner.BeginFile("file" + std::to_string(i));
-        std::size_t fed = 0;
-        for (char c : files[i]) {
-            if (static_cast<std::uint8_t>(c) == kEndOfText) break;
-            scanner.FeedByte(static_cast<std::uint8_t>(c), sink);
-            ++fed;
-        }
-        outcome.Fed.push_back(fed);
-    }
-    Probe(scanner, outcome.Findings);
-    return outcome;
-}
-
-// The same through a block kernel, each file cut into pieces of at most piece bytes.
-TOutcome InBlocks(const TFiles& files, TBlockKernel kernel, std::size_t piece) {
-    TOutcome outcome;
-    TBracketScanner scanner(kernel);
-    scanner.StartRun();
-    auto sink = [&](const TBracketFinding& f) { outcome.Findings.push_back(Own(f)); };
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        scanner.BeginFile("file" + std::to_string(i));
-        auto* bytes = reinterpret_cast<const std::uint8_t*>(files[i].data());
-        std::size_t fed = 0;
-        for (std::size_t at = 0; at < files[i].size(); at += piece) {
-            std::size_t size = std::min(piece, files[i].size() - at);
-            std::size_t got = scanner.FeedBlock(bytes + at, size, sink);
-            fed += got;
-            if (got < size) break;
-        }
-        if (files[i].empty()) fed = scanner.FeedBlock(bytes, 0, sink);
-        outcome.Fed.push_back(fed);
-    }
-    Probe(scanner, outcome.Findings);
-    return outcome;
-}
+using test::ByteByByte;
+using test::InBlocks;
+using test::TFiles;
+using test::TOutcome;
 
 void ExpectSameAsByteByByte(const TFiles& files, const std::string& what) {
     TOutcome expected = ByteByByte(files);
     for (const TNamedKernel& kernel : AvailableBlockKernels())
         for (std::size_t piece : {std::size_t{1} << 20, std::size_t{4096}, std::size_t{77}})
-            EXPECT_EQ(InBlocks(files, kernel.Kernel, piece), expected)
+            EXPECT_EQ(InBlocks(files, kernel.Kernel, [piece](std::size_t) { return piece; }),
+                      expected)
                 << what << ", kernel " << kernel.Name << ", pieces of " << piece;
 }
 
@@ -163,27 +95,54 @@ TEST(BlockScan, EqualsTheRuleForEverySize) {
     }
 }
 
+// Counts past 2^31 without feeding 2^31 bytes: every kernel starts from
+// counters near 2^31, as the kernel interface takes them, and brackets, lines
+// and braces carry them over, also across a window of the block path.
 TEST(BlockScan, CountsPastTwoToTheThirtyFirst) {
-    // 2^31 + 2^20 round brackets and CR bytes, fed a block at a time.
-    std::string block;
-    for (int i = 0; i < (1 << 19); ++i)
-        block += "(\r";
-    constexpr int kBlocks = (1 << 12) + 2;
-    const std::int64_t many = std::int64_t{kBlocks} << 19;
-    TBracketScanner scanner;
-    scanner.StartRun();
-    scanner.BeginFile("big");
-    std::vector<TBracketFinding> findings;
-    auto sink = [&](const TBracketFinding& f) { findings.push_back(f); };
-    scanner.FeedByte('{', sink);
-    auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data());
-    for (int i = 0; i < kBlocks; ++i)
-        ASSERT_EQ(scanner.FeedBlock(bytes, block.size(), sink), block.size());
-    const std::string end = "}{]}";
-    scanner.FeedBlock(reinterpret_cast<const std::uint8_t*>(end.data()), end.size(), sink);
-    ASSERT_EQ(findings.size(), 2u);
-    EXPECT_EQ(findings[0], (TBracketFinding{"big", 1, TMissingBracket::mbRightRound, many}));
-    EXPECT_EQ(findings[1], (TBracketFinding{"big", many + 1, TMissingBracket::mbLeftSquare, 1}));
+    constexpr std::int64_t k2To31 = std::int64_t{1} << 31;
+    struct TCountCase {
+        const char* Name;
+        TScanCounters Start;
+        std::string Bytes;
+        std::vector<TScanCounters> AtClosingBraces;
+        TScanCounters End;
+    };
+    const std::vector<TCountCase> cases = {
+        {"balances and lines pass 2^31 and -2^31",
+         {k2To31 - 2, -k2To31 + 1, k2To31 - 1, 5},
+         "(((\r\r]]}",
+         {{k2To31 + 1, -k2To31 - 1, k2To31 + 1, 5}},
+         {k2To31 + 1, -k2To31 - 1, k2To31 + 1, 0}},
+        {"across a window, a brace opens on a line past 2^31",
+         {k2To31 - 1, 0, k2To31, 3},
+         std::string(4093, 'a') + "((\r}{(",
+         {{k2To31 + 1, 0, k2To31 + 1, 3}},
+         {1, 0, k2To31 + 1, k2To31 + 1}},
+        {"a balance below -2^31 with no brace on record",
+         {-k2To31, 0, 1, 0},
+         ")}",
+         {{-k2To31 - 1, 0, 1, 0}},
+         {-k2To31 - 1, 0, 1, 0}},
+    };
+    auto same = [](const TScanCounters& a, const TScanCounters& b) {
+        return a.RoundBalance == b.RoundBalance && a.SquareBalance == b.SquareBalance &&
+               a.LineNumber == b.LineNumber && a.BlockStartLine == b.BlockStartLine;
+    };
+    for (const TCountCase& c : cases)
+        for (const TNamedKernel& kernel : AvailableBlockKernels()) {
+            std::vector<TScanCounters> closed;
+            TBlockCloser closer{&closed, [](void* context, const TScanCounters& counters) {
+                                    static_cast<std::vector<TScanCounters>*>(context)->push_back(
+                                        counters);
+                                }};
+            TScanCounters counters = c.Start;
+            auto* bytes = reinterpret_cast<const std::uint8_t*>(c.Bytes.data());
+            EXPECT_EQ(kernel.Kernel(counters, bytes, c.Bytes.size(), closer), c.Bytes.size());
+            ASSERT_EQ(closed.size(), c.AtClosingBraces.size()) << c.Name << ", " << kernel.Name;
+            for (std::size_t i = 0; i < closed.size(); ++i)
+                EXPECT_TRUE(same(closed[i], c.AtClosingBraces[i])) << c.Name << ", " << kernel.Name;
+            EXPECT_TRUE(same(counters, c.End)) << c.Name << ", " << kernel.Name;
+        }
 }
 
 } // namespace

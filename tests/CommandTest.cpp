@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace kolbrant {
 namespace {
@@ -46,6 +50,40 @@ TEST(ScanCommand, ExitCodeTellsWhetherBracketsAreMissing) {
     ASSERT_EQ(::unlink((work / "vystupBB.txt").c_str()), 0);
     result = RunProcess({kCommand, "--", "."}, work.Path());
     EXPECT_EQ(result.ExitCode, 1) << result.Stderr;
+}
+
+// What the command writes to a terminal as its standard error.
+std::string OnATerminal(const std::vector<std::string>& argv, const std::string& workingDir) {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return "no terminal";
+    int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    struct termios raw {};
+    ::tcgetattr(terminal, &raw);
+    ::cfmakeraw(&raw); // the bytes as written, LF not turned into CR LF
+    ::tcsetattr(terminal, TCSANOW, &raw);
+    test::TProcessOptions options;
+    options.StderrFd = terminal;
+    RunProcess(argv, workingDir, options);
+    std::string shown;
+    char buffer[4096];
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, static_cast<std::size_t>(got));
+    ::close(terminal);
+    ::close(master);
+    return shown;
+}
+
+// On a terminal the progress line is rewritten in place and ended before the
+// count; an error before the first file stands alone, no blank line before it.
+TEST(ScanCommand, ProgressOnATerminal) {
+    TTempDir work, folder;
+    WriteFile(folder / "a.c", "{(}");
+    WriteFile(folder / "b.c", "");
+    EXPECT_EQ(OnATerminal({kCommand, folder.Path()}, work.Path()),
+              "\rProhledáno: 1 / 2\rProhledáno: 2 / 2\n");
+    test::TWriteLock anotherRun(work / "vystup.txt");
+    EXPECT_EQ(OnATerminal({kCommand, folder.Path()}, work.Path()), "I/O error 32.\n");
 }
 
 TEST(ScanCommand, ErrorsAndUsage) {

@@ -32,6 +32,38 @@ TEST(FolderListing, ListsVisibleRegularFilesAndLinksToThem) {
     EXPECT_EQ(ListFolderNames(dir.Path(), TEntryKind::Folders),
               (std::vector<std::string>{"link-to-folder", "sub"}));
     EXPECT_EQ(ListFolderFiles(dir.Path() + "/"), ListFolderFiles(dir.Path()));
+
+    // The inode numbers come with the paths: a link's are its target's.
+    TFolderFiles files = ListFolderFilesAndInodes(dir.Path());
+    EXPECT_EQ(files.Paths, ListFolderFiles(dir.Path()));
+    std::vector<ino_t> inodes;
+    for (const std::string& path : files.Paths) {
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        inodes.push_back(info.st_ino);
+    }
+    EXPECT_EQ(files.Inodes, inodes);
+}
+
+// A link whose target cannot be examined for a reason other than its absence
+// is listed, so that reading it fails with its own message; dangling links
+// and loops are not.
+TEST(FolderListing, ListsLinksWhoseTargetCannotBeExamined) {
+    TTempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "closed").c_str(), 0700), 0);
+    WriteFile(dir / "closed/secret", "");
+    ASSERT_EQ(::symlink("closed/secret", (dir / "hidden-target").c_str()), 0);
+    ASSERT_EQ(::symlink("missing", (dir / "dangling").c_str()), 0);
+    ASSERT_EQ(::symlink("loop", (dir / "loop").c_str()), 0);
+    ASSERT_EQ(::symlink("plain/x", (dir / "through-a-file").c_str()), 0);
+    WriteFile(dir / "plain", "");
+    // Run as a user without access to "closed" (root reads everything).
+    int listed = test::RunUnprivileged(dir.Path(), [] {
+        std::vector<std::string> names = ListFolderNames(".", TEntryKind::Files);
+        return names == std::vector<std::string>{"hidden-target", "plain"} ? 0 : 1;
+    });
+    EXPECT_EQ(listed, 0);
 }
 
 TEST(FolderListing, MissingFolderIsAnIoError) {

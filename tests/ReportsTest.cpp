@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kolbrant {
 namespace {
@@ -60,7 +62,7 @@ TEST(ScanReports, EmptyRunWritesTheHeadersOnlyAndTruncatesEarlierReports) {
     EXPECT_EQ(ReadFile("vystupBB.txt"), kBBHeaderStart + "[/u][/b][/color]\r\n");
 }
 
-TEST(ScanReports, FailingSecondReportLeavesTheFirstTruncated) {
+TEST(ScanReports, FailingSecondReportLeavesBothAsTheyWere) {
     TTempDir work;
     TWorkingDirectory cwd(work.Path());
     WriteFile("vystup.txt", "old report\r\n");
@@ -72,7 +74,102 @@ TEST(ScanReports, FailingSecondReportLeavesTheFirstTruncated) {
         EXPECT_EQ(error.Code(), 5);
         EXPECT_STREQ(error.what(), "File access denied");
     }
-    EXPECT_EQ(ReadFile("vystup.txt"), "");
+    EXPECT_EQ(ReadFile("vystup.txt"), "old report\r\n");
+}
+
+// A second run fails with the sharing violation at once and changes nothing.
+void ExpectSharingViolation(const std::string& name) {
+    try {
+        RunBracketScan("/second", {}, nullptr);
+        ADD_FAILURE() << name << ": the second run went ahead";
+    } catch (const EInOutError& error) {
+        EXPECT_STREQ(error.what(), "I/O error 32") << name;
+    }
+}
+
+TEST(ScanReports, ReportsInUseOrBothOneFileAreLeftAsTheyWere) {
+    struct TCase {
+        std::string Name;
+        std::function<void()> Run;
+        std::string Plain, BBCode; // the reports afterwards
+    };
+    const std::string firstPlain = kPlainHeader + "/first\r\n";
+    const std::vector<TCase> cases = {
+        {"another run of this process writes them",
+         [] {
+             TScanReports first;
+             first.OpenReports();
+             first.WriteHeader("/first");
+             ExpectSharingViolation("in this process");
+             first.CloseReports();
+         },
+         firstPlain, kBBHeaderStart + "/first[/u][/b][/color]\r\n"},
+        {"another process holds vystupBB.txt",
+         [] {
+             test::TWriteLock holder("vystupBB.txt");
+             ExpectSharingViolation("vystupBB.txt held");
+         },
+         "old plain\r\n", "old bb\r\n"},
+        {"vystupBB.txt a link to vystup.txt",
+         [] {
+             ASSERT_EQ(::unlink("vystupBB.txt"), 0);
+             ASSERT_EQ(::symlink("vystup.txt", "vystupBB.txt"), 0);
+             ExpectSharingViolation("symbolic link");
+         },
+         "old plain\r\n", "old plain\r\n"},
+        {"vystupBB.txt a hard link to vystup.txt",
+         [] {
+             ASSERT_EQ(::unlink("vystupBB.txt"), 0);
+             ASSERT_EQ(::link("vystup.txt", "vystupBB.txt"), 0);
+             ExpectSharingViolation("hard link");
+         },
+         "old plain\r\n", "old plain\r\n"},
+    };
+    for (const TCase& c : cases) {
+        TTempDir work;
+        TWorkingDirectory cwd(work.Path());
+        WriteFile("vystup.txt", "old plain\r\n");
+        WriteFile("vystupBB.txt", "old bb\r\n");
+        c.Run();
+        EXPECT_EQ(ReadFile("vystup.txt"), c.Plain) << c.Name;
+        EXPECT_EQ(ReadFile("vystupBB.txt"), c.BBCode) << c.Name;
+    }
+}
+
+// Devices are written as they are, without a lock: /dev/full fails the write
+// of its report, /dev/null takes both.
+TEST(ScanReports, ReportsThatAreDevices) {
+    struct TCase {
+        const char* PlainTarget;
+        const char* BBCodeTarget;
+        std::string Message; // empty: the run succeeds
+    };
+    const std::vector<TCase> cases = {
+        {"/dev/full", nullptr, "Disk full"},
+        {nullptr, "/dev/full", "Disk full"},
+        {"/dev/null", "/dev/null", ""},
+    };
+    for (const TCase& c : cases) {
+        TTempDir work;
+        TWorkingDirectory cwd(work.Path());
+        for (auto [target, name] :
+             {std::pair{c.PlainTarget, "vystup.txt"}, std::pair{c.BBCodeTarget, "vystupBB.txt"}})
+            ASSERT_TRUE(!target || ::symlink(target, name) == 0) << name;
+        std::string message;
+        try {
+            RunBracketScan("/x", {}, nullptr);
+        } catch (const EInOutError& error) {
+            message = error.what();
+        }
+        EXPECT_EQ(message, c.Message) << c.PlainTarget << " " << c.BBCodeTarget;
+        // The other report is written in full.
+        if (!c.PlainTarget) {
+            EXPECT_EQ(ReadFile("vystup.txt"), kPlainHeader + "/x\r\n");
+        }
+        if (!c.BBCodeTarget) {
+            EXPECT_EQ(ReadFile("vystupBB.txt"), kBBHeaderStart + "/x[/u][/b][/color]\r\n");
+        }
+    }
 }
 
 TEST(ScanReports, AReportThatIsAFifoNobodyReadsFailsInsteadOfHanging) {

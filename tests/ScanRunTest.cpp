@@ -1,9 +1,13 @@
 #include "ScanRun.h"
 #include "IoError.h"
+#include "ScanStop.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,11 +86,15 @@ TEST(ScanRun, ReportsProgressAfterEachFile) {
     EXPECT_TRUE(calls.empty());
 }
 
-// Runs a scan that must fail; returns the error's code and the progress calls made.
+// Runs a scan that must fail; returns the error's code and the progress calls
+// made. Inode numbers (1) that are no file's leave the reports among the
+// listed files to the check made when a file is opened.
 std::pair<int, int> FailingRun(const std::vector<std::string>& paths) {
     int progressCalls = 0;
     try {
-        RunBracketScan("/f", paths, [&](const TScanProgress&) { ++progressCalls; });
+        RunBracketScan(
+            "/f", paths, [&](const TScanProgress&) { ++progressCalls; },
+            std::vector<ino_t>(paths.size(), 1));
     } catch (const EInOutError& error) {
         return {error.Code(), progressCalls};
     }
@@ -105,8 +113,8 @@ TEST(ScanRun, FailureEndsTheRunWithTheEarlierFilesReportedInFull) {
         {"a/x", 3},             // "Invalid filename": a file is no folder
         {"fifo", 5},            // a FIFO without a writer must not hang the run
         {"folder", 5},          // a folder is not read as a file
-        {"vystup.txt", 32},     // the run's own report, open for writing
-        {"./vystupBB.txt", 32}, // the same, by another name
+        {"vystup.txt", 32},     // the run's own report, open for writing, when the
+        {"./vystupBB.txt", 32}, // check before the start missed it
     };
     for (const auto& [bad, code] : failures) {
         EXPECT_EQ(FailingRun({"a", bad, "a"}), std::make_pair(code, 1)) << bad;
@@ -114,6 +122,98 @@ TEST(ScanRun, FailureEndsTheRunWithTheEarlierFilesReportedInFull) {
         EXPECT_EQ(ReadFile("vystupBB.txt").substr(0, 21), "[color=#008040][b][u]") << bad;
     }
     EXPECT_STREQ(EInOutError(32).what(), "I/O error 32");
+}
+
+// The identities of both reports are checked against the listed files before
+// either report is truncated; with the listing's inode numbers or without.
+TEST(ScanRun, AReportThatIsAListedFileFailsTheRunBeforeAnythingChanges) {
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"vystup.txt a link to an input", [] { ::symlink("../in/a.c", "vystup.txt"); }},
+        {"vystup.txt a hard link to an input", [] { ::link("../in/a.c", "vystup.txt"); }},
+        {"vystupBB.txt a link to an input", [] { ::symlink("../in/b.c", "vystupBB.txt"); }},
+        {"an input a link to vystup.txt",
+         [] {
+             WriteFile("vystup.txt", "old\r\n");
+             ::symlink("../work/vystup.txt", "../in/c.c");
+         }},
+        {"an input a hard link to vystupBB.txt",
+         [] {
+             WriteFile("vystupBB.txt", "old\r\n");
+             ::link("vystupBB.txt", "../in/c.c");
+         }},
+    };
+    for (const auto& [name, makeLink] : cases)
+        for (bool withInodes : {false, true}) {
+            TTempDir root;
+            ::mkdir((root / "in").c_str(), 0755);
+            ::mkdir((root / "work").c_str(), 0755);
+            WriteFile(root / "in/a.c", "{(}");
+            WriteFile(root / "in/b.c", "{]}");
+            TWorkingDirectory cwd(root / "work");
+            makeLink();
+            std::vector<std::string> paths = {root / "in/a.c", root / "in/b.c"};
+            if (::access((root / "in/c.c").c_str(), F_OK) == 0) paths.push_back(root / "in/c.c");
+            std::vector<ino_t> inodes;
+            for (const std::string& path : paths) {
+                struct stat info {};
+                ::stat(path.c_str(), &info);
+                inodes.push_back(info.st_ino);
+            }
+            std::vector<std::string> before;
+            for (const std::string& path : paths)
+                before.push_back(ReadFile(path));
+            int progressCalls = 0;
+            auto progress = [&](const TScanProgress&) { ++progressCalls; };
+            std::string what = name + (withInodes ? ", inodes given" : "");
+            try {
+                if (withInodes)
+                    RunBracketScan("/in", paths, progress, inodes);
+                else
+                    RunBracketScan("/in", paths, progress);
+                ADD_FAILURE() << what << ": the run went ahead";
+            } catch (const EInOutError& error) {
+                EXPECT_EQ(error.Code(), 32) << what;
+            }
+            EXPECT_EQ(progressCalls, 0) << what;
+            for (std::size_t i = 0; i < paths.size(); ++i)
+                EXPECT_EQ(ReadFile(paths[i]), before[i]) << what << ", " << paths[i];
+        }
+}
+
+// A stop request ends the run between files (or blocks): both reports are
+// closed holding whole lines; one made before the run leaves them untouched.
+TEST(ScanRun, AStopRequestEndsTheRunWithWholeLines) {
+    TTempDir work;
+    TWorkingDirectory cwd(work.Path());
+    WriteFile("a", "{(}");
+    WriteFile("b", "{]}");
+    WriteFile("vystup.txt", "old\r\n");
+    RequestScanStop(SIGINT);
+    try {
+        RunBracketScan("/f", {"a", "b"}, nullptr);
+        ADD_FAILURE() << "a run asked to stop before it began went ahead";
+    } catch (const EScanInterrupted& stop) {
+        EXPECT_EQ(stop.Signal(), SIGINT);
+    }
+    ClearScanStop();
+    EXPECT_EQ(ReadFile("vystup.txt"), "old\r\n");
+
+    std::vector<std::int64_t> done;
+    try {
+        RunBracketScan("/f", {"a", "b"}, [&](const TScanProgress& progress) {
+            done.push_back(progress.FilesDone);
+            RequestScanStop(SIGTERM);
+        });
+        ADD_FAILURE() << "a run asked to stop went on to its end";
+    } catch (const EScanInterrupted& stop) {
+        EXPECT_EQ(stop.Signal(), SIGTERM);
+    }
+    ClearScanStop();
+    EXPECT_EQ(done, std::vector<std::int64_t>{1});
+    EXPECT_EQ(PlainFindings(), std::vector<std::string>{"a 1 1 )"});
+    std::string bbcode = ReadFile("vystupBB.txt");
+    EXPECT_EQ(std::count(bbcode.begin(), bbcode.end(), '\n'), 2);
+    EXPECT_EQ(bbcode.substr(bbcode.size() - 2), "\r\n");
 }
 
 TEST(ScanRun, UnwritableWorkingDirectoryIsAccessDenied) {

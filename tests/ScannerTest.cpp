@@ -73,7 +73,13 @@ TEST(BracketScanner, FollowsTheRuleForEachCase) {
         EXPECT_EQ(ScanRun(c.Files), c.Expected) << c.Name;
 }
 
+// The full length, 2^31 brackets and lines fed byte by byte; the sanitizers
+// make it take minutes, so they are left to the block kernels' case that
+// starts near 2^31.
 TEST(BracketScanner, CountsPastTwoToTheThirtyFirst) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "full length in the release build only";
+#endif
     constexpr std::int64_t kMany = (std::int64_t{1} << 31) + 3;
     TBracketScanner scanner;
     scanner.StartRun();

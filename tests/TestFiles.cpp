@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,19 @@ TWorkingDirectory::~TWorkingDirectory() {
     std::filesystem::current_path(previous_, ignored);
 }
 
+TWriteLock::TWriteLock(const std::string& path)
+    : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd_ < 0 || ::fcntl(fd_, F_OFD_SETLK, &lock) != 0)
+        throw std::runtime_error("cannot lock " + path);
+}
+
+TWriteLock::~TWriteLock() {
+    ::close(fd_);
+}
+
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -53,19 +67,31 @@ std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingDir) {
+TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingDir,
+                          const TProcessOptions& options) {
     TTempDir output;
     std::string outPath = output / "stdout", errPath = output / "stderr";
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         int in = ::open("/dev/null", O_RDONLY);
-        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int out = options.StdoutFd >= 0
+                      ? options.StdoutFd
+                      : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = options.StderrFd >= 0
+                      ? options.StderrFd
+                      : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || ::chdir(workingDir.c_str()) != 0) ::_exit(127);
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        if (options.FileSizeLimit >= 0) {
+            struct rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.FileSizeLimit);
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+        }
+        for (const std::string& variable : options.Environment)
+            ::putenv(const_cast<char*>(variable.c_str()));
         std::vector<char*> args;
         for (const std::string& arg : argv)
             args.push_back(const_cast<char*>(arg.c_str()));
@@ -73,12 +99,14 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::strin
         ::execv(args[0], args.data());
         ::_exit(127);
     }
+    if (options.WhileRunning) options.WhileRunning(pid);
     int status = 0;
     ::waitpid(pid, &status, 0);
     TProcessResult result;
     result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.Stdout = ReadFile(outPath);
-    result.Stderr = ReadFile(errPath);
+    result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    if (options.StdoutFd < 0) result.Stdout = ReadFile(outPath);
+    if (options.StderrFd < 0) result.Stderr = ReadFile(errPath);
     return result;
 }
 

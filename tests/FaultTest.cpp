@@ -1,0 +1,290 @@
+// kolbrant-scan under injected faults: every counted call of a small run fails
+// in turn (or transfers less, or brings a signal), and afterwards each report
+// holds a byte prefix of what the complete run writes.
+
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <map>
+#include <poll.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kolbrant {
+namespace {
+
+using test::ReadFile;
+using test::RunProcess;
+using test::TProcessOptions;
+using test::TProcessResult;
+using test::TTempDir;
+using test::WriteFile;
+
+const std::string kCommand = KOLBRANT_SCAN_COMMAND;
+const std::string kFaultShim = KOLBRANT_FAULT_SHIM;
+const std::string kMemoryShim = KOLBRANT_MEMORY_SHIM;
+
+struct TRun {
+    TProcessResult Process;
+    std::string Plain, BBCode; // the reports afterwards; empty when missing
+};
+
+std::string ReadIfThere(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? ReadFile(path) : "";
+}
+
+std::size_t Lines(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// A small run of a few files: two reads of one of them, several writes of each
+// report, a link (examined with fstatat) and an empty file.
+class FaultRuns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::mkdir((root / "in").c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir((root / "work").c_str(), 0755), 0);
+        WriteFile(root / "in/a.c", "{(}{]}\r\n");
+        std::string many;
+        for (int i = 0; i < 800; ++i)
+            many += "{(" + std::string(80, 'x') + "}\r\n";
+        WriteFile(root / "in/b.c", many);
+        WriteFile(root / "in/c.c", "{[\x1A]}");
+        ASSERT_EQ(::symlink("a.c", (root / "in/d.c").c_str()), 0);
+        WriteFile(root / "in/e.c", "");
+        complete = Run("");
+        ASSERT_EQ(complete.Process.ExitCode, 1) << complete.Process.Stderr;
+        ASSERT_EQ(complete.Process.Stdout, "Počet nálezů: 804\n");
+    }
+
+    // Runs the command over "in" from "work", with no reports there before.
+    TRun Run(const std::string& faults, TProcessOptions options = {}) {
+        ::unlink((root / "work/vystup.txt").c_str());
+        ::unlink((root / "work/vystupBB.txt").c_str());
+        options.Environment.insert(
+            options.Environment.end(),
+            {"LD_PRELOAD=" + kFaultShim, "KOLBRANT_FAULT_ROOT=" + root.Path(),
+             "KOLBRANT_FAULT=" + faults, "ASAN_OPTIONS=verify_asan_link_order=0"});
+        TProcessResult process = RunProcess({kCommand, root / "in"}, root / "work", options);
+        return {process, ReadIfThere(root / "work/vystup.txt"),
+                ReadIfThere(root / "work/vystupBB.txt")};
+    }
+
+    // How often the complete run makes each counted call.
+    std::map<std::string, long> Counts() {
+        TProcessOptions options;
+        options.Environment = {"KOLBRANT_FAULT_COUNTS=" + root / "counts"};
+        Run("", options);
+        std::map<std::string, long> counts;
+        std::istringstream lines(ReadFile(root / "counts"));
+        std::string name;
+        long count = 0;
+        while (lines >> name >> count)
+            counts[name] = count;
+        return counts;
+    }
+
+    void ExpectPrefixes(const TRun& run, const std::string& what) {
+        EXPECT_TRUE(complete.Plain.starts_with(run.Plain))
+            << what << ": vystup.txt is no prefix of the complete run's (" << run.Plain.size()
+            << " bytes)";
+        EXPECT_TRUE(complete.BBCode.starts_with(run.BBCode))
+            << what << ": vystupBB.txt is no prefix of the complete run's (" << run.BBCode.size()
+            << " bytes)";
+    }
+
+    void ExpectComplete(const TRun& run, const std::string& what) {
+        EXPECT_EQ(run.Process.ExitCode, complete.Process.ExitCode) << what;
+        EXPECT_EQ(run.Process.Stdout, complete.Process.Stdout) << what;
+        EXPECT_EQ(run.Process.Stderr, "") << what;
+        EXPECT_TRUE(run.Plain == complete.Plain && run.BBCode == complete.BBCode)
+            << what << ": the reports differ from the complete run's";
+    }
+
+    void ExpectError(const TRun& run, const std::string& message, const std::string& what) {
+        EXPECT_EQ(run.Process.ExitCode, 2) << what;
+        EXPECT_EQ(run.Process.Stdout, "") << what;
+        EXPECT_EQ(run.Process.Stderr, message + "\n") << what;
+        ExpectPrefixes(run, what);
+    }
+
+    // Ended by a signal: whole lines, the same findings in both reports.
+    void ExpectInterrupted(const TRun& run, int signal, const std::string& what) {
+        EXPECT_EQ(run.Process.ExitCode, 128 + signal) << what;
+        EXPECT_EQ(run.Process.Stdout, "") << what;
+        EXPECT_EQ(run.Process.Stderr,
+                  "Prohledávání přerušeno (SIG" + std::string(::sigabbrev_np(signal)) + ").\n")
+            << what;
+        ExpectPrefixes(run, what);
+        EXPECT_EQ(Lines(run.Plain), Lines(run.BBCode)) << what;
+        EXPECT_TRUE(run.Plain.empty() || run.Plain.ends_with("\r\n")) << what;
+        EXPECT_TRUE(run.BBCode.empty() || run.BBCode.ends_with("\r\n")) << what;
+    }
+
+    TTempDir root;
+    TRun complete;
+};
+
+class FaultMatrix : public FaultRuns, public ::testing::WithParamInterface<std::string> {};
+
+// The faults tried at each call, by call.
+const std::map<std::string, std::vector<std::string>> kFaultsByCall = {
+    {"open", {"EIO", "ENOSPC", "EINTR"}},
+    {"fstat", {"EIO", "ENOSPC", "EINTR"}},
+    {"read", {"EIO", "ENOSPC", "EINTR", "short", "SIGTERM"}},
+    {"write", {"EIO", "ENOSPC", "EINTR", "partial", "SIGINT"}},
+    {"close", {"EIO", "ENOSPC", "EINTR"}},
+    {"opendir", {"EIO", "EINTR", "SIGHUP"}},
+    {"readdir", {"EIO", "EINTR"}},
+    {"fstatat", {"EIO", "EINTR"}},
+    {"ftruncate", {"EIO", "EINTR"}},
+};
+
+TEST_P(FaultMatrix, EveryCallOfTheRun) {
+    const std::string call = GetParam();
+    long count = Counts()[call];
+    ASSERT_GT(count, 0) << "the run makes no " << call << " call";
+    const std::map<std::string, int> signals = {
+        {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    for (long index = 1; index <= count; ++index)
+        for (const std::string& fault : kFaultsByCall.at(call)) {
+            std::string what = call + ":" + std::to_string(index) + ":" + fault;
+            TRun run = Run(what);
+            if (signals.count(fault))
+                ExpectInterrupted(run, signals.at(fault), what);
+            else if (fault == "EINTR" || fault == "short" || fault == "partial" ||
+                     call == "fstatat") // a link that cannot be examined is listed all the same
+                ExpectComplete(run, what);
+            else
+                ExpectError(run, fault == "EIO" ? "I/O error 1005." : "Disk full.", what);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, FaultMatrix,
+                         ::testing::Values("open", "fstat", "read", "write", "close", "opendir",
+                                           "readdir", "fstatat", "ftruncate"),
+                         [](const auto& info) { return info.param; });
+
+// A write that writes part of its bytes and then fails once: the part stays,
+// and nothing is written again from the buffer's start.
+TEST_F(FaultRuns, APartialWriteThenOneFailureNeverDoublesBytes) {
+    long writes = Counts()["write"];
+    ASSERT_GT(writes, 2);
+    for (long index = 1; index < writes; ++index)
+        for (const char* error : {"EIO", "ENOSPC"}) {
+            std::string faults = "write:" + std::to_string(index) +
+                                 ":partial,write:" + std::to_string(index + 1) + ":" + error;
+            ExpectError(Run(faults), error == std::string("EIO") ? "I/O error 1005." : "Disk full.",
+                        faults);
+        }
+}
+
+// A second run started while the first writes (held still here by SIGSTOP)
+// fails at once and changes nothing; the first then completes as usual.
+TEST_F(FaultRuns, ASecondRunWhileTheFirstWritesChangesNothing) {
+    TProcessResult second;
+    std::string plainBefore, bbBefore, plainAfter, bbAfter;
+    TProcessOptions options;
+    options.WhileRunning = [&](pid_t first) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(first, &status, WUNTRACED), first);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        plainBefore = ReadFile(root / "work/vystup.txt");
+        bbBefore = ReadFile(root / "work/vystupBB.txt");
+        second = RunProcess({kCommand, root / "in"}, root / "work");
+        plainAfter = ReadFile(root / "work/vystup.txt");
+        bbAfter = ReadFile(root / "work/vystupBB.txt");
+        ::kill(first, SIGCONT);
+    };
+    TRun first = Run("read:3:SIGSTOP", options);
+    EXPECT_EQ(second.ExitCode, 2);
+    EXPECT_EQ(second.Stdout, "");
+    EXPECT_EQ(second.Stderr, "I/O error 32.\n");
+    EXPECT_EQ(plainAfter, plainBefore);
+    EXPECT_EQ(bbAfter, bbBefore);
+    ExpectComplete(first, "the first run");
+}
+
+// The command's own output is checked, and a report that fails to take its
+// bytes gives the message of the cause: /dev/full, a FIFO whose reader left
+// (EPIPE), the file size limit (EFBIG).
+TEST_F(FaultRuns, FailedWritesOfTheOutputAndTheReports) {
+    int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    TProcessOptions toFull;
+    toFull.StdoutFd = full;
+    TRun run = Run("", toFull);
+    EXPECT_EQ(run.Process.ExitCode, 2);
+    EXPECT_EQ(run.Process.Stderr, "Disk full.\n");
+    EXPECT_EQ(run.Plain, complete.Plain);
+
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    ::close(pipeEnds[0]);
+    TProcessOptions toClosedPipe;
+    toClosedPipe.StdoutFd = pipeEnds[1];
+    run = Run("", toClosedPipe);
+    ::close(pipeEnds[1]);
+    EXPECT_EQ(run.Process.ExitCode, 2);
+    EXPECT_EQ(run.Process.Stderr, "I/O error 1032.\n");
+
+    // Standard error is checked too: an error that cannot be told still exits 2.
+    TProcessOptions errorsToFull;
+    errorsToFull.StderrFd = full;
+    TProcessResult unheard = RunProcess({kCommand, root / "missing"}, root / "work", errorsToFull);
+    EXPECT_EQ(unheard.ExitCode, 2);
+    ::close(full);
+
+    for (const char* report : {"vystup.txt", "vystupBB.txt"}) {
+        std::string path = root / "work/" + report;
+        ::unlink(path.c_str());
+        ASSERT_EQ(::symlink("/dev/full", path.c_str()), 0);
+        TProcessResult process = RunProcess({kCommand, root / "in"}, root / "work");
+        EXPECT_EQ(process.ExitCode, 2) << report;
+        EXPECT_EQ(process.Stderr, "Disk full.\n") << report;
+        ::unlink(path.c_str());
+    }
+
+    TProcessOptions limited;
+    limited.FileSizeLimit = 1000;
+    run = Run("", limited);
+    ExpectError(run, "I/O error 1027.", "file size limit");
+    EXPECT_EQ(run.BBCode.size(), 1000u);
+
+    ::unlink((root / "work/vystup.txt").c_str());
+    ASSERT_EQ(::mkfifo((root / "work/vystup.txt").c_str(), 0644), 0);
+    int reader = ::open((root / "work/vystup.txt").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    TProcessOptions readerLeaves;
+    readerLeaves.WhileRunning = [&](pid_t) {
+        // Leave once the report has started to arrive; it is larger than a pipe holds.
+        struct pollfd wait {
+            reader, POLLIN, 0
+        };
+        EXPECT_EQ(::poll(&wait, 1, 20000), 1);
+        ::close(reader);
+    };
+    TProcessResult process = RunProcess({kCommand, root / "in"}, root / "work", readerLeaves);
+    EXPECT_EQ(process.ExitCode, 2);
+    EXPECT_EQ(process.Stderr, "I/O error 1032.\n");
+}
+
+TEST_F(FaultRuns, OutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitized program allocates through the sanitizer, not through malloc";
+#endif
+    TProcessOptions options;
+    options.Environment = {"LD_PRELOAD=" + kMemoryShim, "KOLBRANT_NO_MEMORY_FROM=65536"};
+    TProcessResult process = RunProcess({kCommand, root / "in"}, root / "work", options);
+    EXPECT_EQ(process.ExitCode, 2);
+    EXPECT_EQ(process.Stderr, "Out of memory.\n");
+}
+
+} // namespace
+} // namespace kolbrant

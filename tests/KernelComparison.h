@@ -1,0 +1,94 @@
+#pragma once
+
+// Feeding the same files through FeedByte and through a block kernel, for the
+// tests and the fuzz target that compare them.
+
+#include "BlockScan.h"
+#include "BracketScanner.h"
+#include "OwnedFinding.h"
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kolbrant::test {
+
+using TFiles = std::vector<std::string>;
+
+// What a run over these files yields, and what each file's feeding returned;
+// the scanner's state after the last file is shown by a probe of braces.
+struct TOutcome {
+    std::vector<TOwnedFinding> Findings;
+    std::vector<std::size_t> Fed;
+    bool operator==(const TOutcome&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const TOutcome& outcome) {
+    out << "fed";
+    for (std::size_t fed : outcome.Fed)
+        out << " " << fed;
+    out << ";";
+    for (const TOwnedFinding& finding : outcome.Findings)
+        out << " " << finding;
+    return out;
+}
+
+inline void Probe(TBracketScanner& scanner, std::vector<TOwnedFinding>& findings) {
+    auto sink = [&](const TBracketFinding& f) {
+        findings.push_back({"probe", f.BlockStartLine, f.Missing, f.Count});
+    };
+    for (char c : std::string("}{(}"))
+        scanner.FeedByte(static_cast<std::uint8_t>(c), sink);
+}
+
+// The rule itself: FeedByte for each byte, up to the first 0x1A.
+inline TOutcome ByteByByte(const TFiles& files) {
+    TOutcome outcome;
+    TBracketScanner scanner;
+    scanner.StartRun();
+    auto sink = [&](const TBracketFinding& f) { outcome.Findings.push_back(Own(f)); };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        scanner.BeginFile("file" + std::to_string(i));
+        std::size_t fed = 0;
+        for (char c : files[i]) {
+            if (static_cast<std::uint8_t>(c) == kEndOfText) break;
+            scanner.FeedByte(static_cast<std::uint8_t>(c), sink);
+            ++fed;
+        }
+        outcome.Fed.push_back(fed);
+    }
+    Probe(scanner, outcome.Findings);
+    return outcome;
+}
+
+// The size of the next piece, given how many bytes of the file are left (at least 1).
+using TPieceSize = std::function<std::size_t(std::size_t left)>;
+
+// The same through a block kernel, each file cut into pieces of the sizes given.
+inline TOutcome InBlocks(const TFiles& files, TBlockKernel kernel, const TPieceSize& pieceSize) {
+    TOutcome outcome;
+    TBracketScanner scanner(kernel);
+    scanner.StartRun();
+    auto sink = [&](const TBracketFinding& f) { outcome.Findings.push_back(Own(f)); };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        scanner.BeginFile("file" + std::to_string(i));
+        auto* bytes = reinterpret_cast<const std::uint8_t*>(files[i].data());
+        std::size_t fed = 0;
+        for (std::size_t at = 0; at < files[i].size();) {
+            std::size_t size =
+                std::clamp<std::size_t>(pieceSize(files[i].size() - at), 1, files[i].size() - at);
+            std::size_t got = scanner.FeedBlock(bytes + at, size, sink);
+            fed += got;
+            at += size;
+            if (got < size) break;
+        }
+        if (files[i].empty()) fed = scanner.FeedBlock(bytes, 0, sink);
+        outcome.Fed.push_back(fed);
+    }
+    Probe(scanner, outcome.Findings);
+    return outcome;
+}
+
+} // namespace kolbrant::test

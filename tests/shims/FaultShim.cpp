@@ -1,0 +1,263 @@
+// A fault-injection library for LD_PRELOAD. It counts the calls that touch the
+// files under test (those named by a relative path or a path below
+// KOLBRANT_FAULT_ROOT, and the descriptors they opened) and makes chosen ones
+// fail, transfer less, or raise a signal.
+//
+//   KOLBRANT_FAULT="write:3:partial,write:4:EIO"   the 3rd counted write writes
+//       part of its bytes, the 4th fails with EIO. Kinds: EIO, ENOSPC, EINTR
+//       (fail without doing the call; a close is done first, as Linux does),
+//       short (a read of half the bytes), partial (a write of half the bytes),
+//       SIGINT, SIGTERM, SIGHUP, SIGSTOP (raised, then the call is done).
+//   KOLBRANT_FAULT_COUNTS=FILE   writes "NAME COUNT" lines at exit.
+//
+// Built without sanitizers; in a sanitized program it sits in front of the
+// sanitizer's own wrappers (ASAN_OPTIONS=verify_asan_link_order=0).
+
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum TCall {
+    kOpen,
+    kFstat,
+    kRead,
+    kWrite,
+    kClose,
+    kOpendir,
+    kReaddir,
+    kFstatat,
+    kFtruncate,
+    kCalls
+};
+constexpr const char* kCallNames[kCalls] = {"open",    "fstat",   "read",    "write",    "close",
+                                            "opendir", "readdir", "fstatat", "ftruncate"};
+
+enum TKind { kFail, kShort, kSignal };
+
+struct TFault {
+    TCall Call;
+    long Index;
+    TKind Kind;
+    int Value; // errno for kFail, signal for kSignal
+};
+
+constexpr int kMaxFaults = 8;
+constexpr int kMaxFds = 4096;
+
+TFault faults[kMaxFaults];
+int faultCount = 0;
+long counts[kCalls];
+bool tracked[kMaxFds];
+DIR* trackedDirs[16];
+const char* root = nullptr;
+bool ready = false;
+
+void Setup() {
+    if (ready) return;
+    ready = true;
+    root = std::getenv("KOLBRANT_FAULT_ROOT");
+    const char* plan = std::getenv("KOLBRANT_FAULT");
+    while (plan && *plan && faultCount < kMaxFaults) {
+        char name[16] = {}, kind[16] = {};
+        long index = 0;
+        int used = 0;
+        if (std::sscanf(plan, "%15[a-z]:%ld:%15[A-Za-z]%n", name, &index, kind, &used) != 3) break;
+        plan += used + (plan[used] == ',');
+        TFault fault{kCalls, index, kFail, 0};
+        for (int c = 0; c < kCalls; ++c)
+            if (std::strcmp(name, kCallNames[c]) == 0) fault.Call = static_cast<TCall>(c);
+        const struct {
+            const char* Name;
+            TKind Kind;
+            int Value;
+        } kinds[] = {{"EIO", kFail, EIO},           {"ENOSPC", kFail, ENOSPC},
+                     {"EINTR", kFail, EINTR},       {"short", kShort, 0},
+                     {"partial", kShort, 0},        {"SIGINT", kSignal, SIGINT},
+                     {"SIGTERM", kSignal, SIGTERM}, {"SIGHUP", kSignal, SIGHUP},
+                     {"SIGSTOP", kSignal, SIGSTOP}};
+        for (const auto& k : kinds)
+            if (std::strcmp(kind, k.Name) == 0) {
+                fault.Kind = k.Kind;
+                fault.Value = k.Value;
+            }
+        if (fault.Call != kCalls) faults[faultCount++] = fault;
+    }
+}
+
+bool InPlay(const char* path) {
+    Setup();
+    if (!path) return false;
+    if (path[0] != '/') return true;
+    return root && std::strncmp(path, root, std::strlen(root)) == 0;
+}
+
+bool Tracked(int fd) {
+    return fd >= 0 && fd < kMaxFds && tracked[fd];
+}
+
+void Track(int fd, bool on) {
+    if (fd >= 0 && fd < kMaxFds) tracked[fd] = on;
+}
+
+// Counts a call and returns the fault planned for it, if any. A signal is
+// raised here, before the call is done.
+const TFault* Count(TCall call) {
+    Setup();
+    long index = ++counts[call];
+    for (int i = 0; i < faultCount; ++i) {
+        if (faults[i].Call != call || faults[i].Index != index) continue;
+        if (faults[i].Kind == kSignal) {
+            std::raise(faults[i].Value);
+            return nullptr;
+        }
+        return &faults[i];
+    }
+    return nullptr;
+}
+
+#define REAL(name)                                                                                 \
+    static auto* real = reinterpret_cast<decltype(&::name)>(::dlsym(RTLD_NEXT, #name))
+
+int Failed(int error) {
+    errno = error;
+    return -1;
+}
+
+__attribute__((destructor)) void WriteCounts() {
+    const char* path = std::getenv("KOLBRANT_FAULT_COUNTS");
+    if (!path) return;
+    if (FILE* out = std::fopen(path, "w")) {
+        for (int c = 0; c < kCalls; ++c)
+            std::fprintf(out, "%s %ld\n", kCallNames[c], counts[c]);
+        std::fclose(out);
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+    REAL(open);
+    va_list args;
+    va_start(args, flags);
+    mode_t mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+    bool inPlay = InPlay(path);
+    const TFault* fault = inPlay ? Count(kOpen) : nullptr;
+    if (fault && fault->Kind == kFail) return Failed(fault->Value);
+    int fd = real(path, flags, mode);
+    if (inPlay) Track(fd, true);
+    return fd;
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    int mode = va_arg(args, int);
+    va_end(args);
+    return open(path, flags, mode);
+}
+
+int fstat(int fd, struct stat* info) {
+    REAL(fstat);
+    const TFault* fault = Tracked(fd) ? Count(kFstat) : nullptr;
+    if (fault && fault->Kind == kFail) return Failed(fault->Value);
+    return real(fd, info);
+}
+
+int fstatat(int dirFd, const char* path, struct stat* info, int flags) {
+    REAL(fstatat);
+    const TFault* fault = Tracked(dirFd) ? Count(kFstatat) : nullptr;
+    if (fault && fault->Kind == kFail) return Failed(fault->Value);
+    return real(dirFd, path, info, flags);
+}
+
+ssize_t read(int fd, void* buffer, size_t size) {
+    REAL(read);
+    const TFault* fault = Tracked(fd) ? Count(kRead) : nullptr;
+    if (fault && fault->Kind == kFail) return Failed(fault->Value);
+    if (fault && fault->Kind == kShort && size > 1) size /= 2;
+    return real(fd, buffer, size);
+}
+
+ssize_t write(int fd, const void* buffer, size_t size) {
+    REAL(write);
+    const TFault* fault = Tracked(fd) ? Count(kWrite) : nullptr;
+    if (fault && fault->Kind == kFail) return Failed(fault->Value);
+    if (fault && fault->Kind == kShort && size > 1) size /= 2;
+    return real(fd, buffer, size);
+}
+
+int close(int fd) {
+    REAL(close);
+    if (!Tracked(fd)) return real(fd);
+    const TFault* fault = Count(kClose);
+    Track(fd, false);
+    int result = real(fd);
+    // Linux releases the descriptor even when close reports an error.
+    if (fault && fault->Kind == kFail) return Failed(fault->Value);
+    return result;
+}
+
+int ftruncate(int fd, off_t length) {
+    REAL(ftruncate);
+    const TFault* fault = Tracked(fd) ? Count(kFtruncate) : nullptr;
+    if (fault && fault->Kind == kFail) return Failed(fault->Value);
+    return real(fd, length);
+}
+
+DIR* opendir(const char* path) {
+    REAL(opendir);
+    bool inPlay = InPlay(path);
+    const TFault* fault = inPlay ? Count(kOpendir) : nullptr;
+    if (fault && fault->Kind == kFail) {
+        errno = fault->Value;
+        return nullptr;
+    }
+    DIR* dir = real(path);
+    if (dir && inPlay) {
+        Track(::dirfd(dir), true);
+        for (DIR*& slot : trackedDirs)
+            if (!slot) {
+                slot = dir;
+                break;
+            }
+    }
+    return dir;
+}
+
+struct dirent* readdir(DIR* dir) {
+    REAL(readdir);
+    bool inPlay = false;
+    for (DIR* slot : trackedDirs)
+        inPlay = inPlay || slot == dir;
+    const TFault* fault = inPlay ? Count(kReaddir) : nullptr;
+    if (fault && fault->Kind == kFail) {
+        errno = fault->Value;
+        return nullptr;
+    }
+    return real(dir);
+}
+
+int closedir(DIR* dir) {
+    REAL(closedir);
+    for (DIR*& slot : trackedDirs)
+        if (slot == dir) {
+            Track(::dirfd(dir), false);
+            slot = nullptr;
+        }
+    return real(dir);
+}
+
+} // extern "C"
