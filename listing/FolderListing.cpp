@@ -42,6 +42,16 @@ std::pair<unsigned char, ino_t> Examine(const TDirectory& dir, const dirent& ent
     return {type, info.st_ino};
 }
 
+// Whether an entry is a folder itself, not a link to one.
+bool IsOwnFolder(const TDirectory& dir, const dirent& entry) {
+    if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+    struct stat info {};
+    return RetryInterrupted([&] {
+               return ::fstatat(dir.Fd(), entry.d_name, &info, AT_SYMLINK_NOFOLLOW);
+           }) == 0 &&
+           S_ISDIR(info.st_mode);
+}
+
 bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
@@ -100,6 +110,10 @@ std::vector<TEntry> ListEntries(const std::string& folderPath, TEntryKind kind) 
     const unsigned char wanted = kind == TEntryKind::Files ? DT_REG : DT_DIR;
     while (const dirent* entry = dir.Next()) {
         if (entry->d_name[0] == '.') continue;
+        if (kind == TEntryKind::OwnFolders) {
+            if (IsOwnFolder(dir, *entry)) entries.push_back({entry->d_name, entry->d_ino});
+            continue;
+        }
         auto [type, inode] = Examine(dir, *entry);
         if (type == wanted) entries.push_back({entry->d_name, inode});
     }
@@ -209,6 +223,29 @@ TFolderFiles ListFolderFilesAndInodes(const std::string& folderPath) {
         files.Paths.push_back(JoinPath(folderPath, entry.Name));
         files.Inodes.push_back(entry.Inode);
     }
+    return files;
+}
+
+namespace {
+
+void AddFolderTreeFiles(const std::string& folderPath, TFolderFiles& files) {
+    try {
+        TFolderFiles own = ListFolderFilesAndInodes(folderPath);
+        files.Paths.insert(files.Paths.end(), own.Paths.begin(), own.Paths.end());
+        files.Inodes.insert(files.Inodes.end(), own.Inodes.begin(), own.Inodes.end());
+        for (const TEntry& folder : ListEntries(folderPath, TEntryKind::OwnFolders))
+            AddFolderTreeFiles(JoinPath(folderPath, folder.Name), files);
+    } catch (EInOutError& error) {
+        error.NameFile(folderPath);
+        throw;
+    }
+}
+
+} // namespace
+
+TFolderFiles ListFolderTreeFiles(const std::string& folderPath) {
+    TFolderFiles files;
+    AddFolderTreeFiles(folderPath, files);
     return files;
 }
 

@@ -9,8 +9,9 @@
 namespace kolbrant {
 
 enum class TEntryKind {
-    Files,   // regular files, and symbolic links to regular files
-    Folders, // folders, and symbolic links to folders
+    Files,      // regular files, and symbolic links to regular files
+    Folders,    // folders, and symbolic links to folders
+    OwnFolders, // folders alone, not links to them (a walk down the tree never loops)
 };
 
 // The names (raw bytes) of one folder's entries of one kind, not recursive,
@@ -32,6 +33,12 @@ struct TFolderFiles {
     std::vector<ino_t> Inodes;
 };
 TFolderFiles ListFolderFilesAndInodes(const std::string& folderPath);
+
+// The visible files of a folder and of all its visible subfolders, depth
+// first: a folder's own files in file-manager order, then each subfolder's in
+// turn, in the same order. Links to folders are not followed. Raises
+// EInOutError, naming it, when a folder cannot be read.
+TFolderFiles ListFolderTreeFiles(const std::string& folderPath);
 
 // The error of a path that names no folder the tree or the command can show:
 // "Error setting path: \"PATH\"", the path as given, but for a NUL byte,

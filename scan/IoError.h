@@ -9,13 +9,26 @@ namespace kolbrant {
 // The one error type of every failed file operation. Code is the code of the
 // classic run-time table (2 "File not found", 5 "File access denied", ...);
 // what() is the user's message for it.
+// The file it concerns travels with it for the places that can show it (a
+// terminal); the message stays the table's.
 class EInOutError : public std::runtime_error {
 public:
     explicit EInOutError(int code);
     int Code() const noexcept { return code_; }
 
+    // The path (raw bytes) of the file the failed operation concerned; empty
+    // when none is known.
+    const std::string& Path() const noexcept { return path_; }
+
+    // Records the file, unless one is known already: the innermost caller
+    // that knows it names it.
+    void NameFile(const std::string& path) {
+        if (path_.empty()) path_ = path;
+    }
+
 private:
     int code_;
+    std::string path_;
 };
 
 // Codes the run itself raises, besides those translated from errno.

@@ -68,37 +68,57 @@ void WriteFindingLine(TTextFileWriter& report, const TBracketFinding& finding,
 
 } // namespace
 
+namespace {
+
+// Runs an operation on one report; an I/O error it raises names the report.
+template <class TOperation> void OnReport(const char* name, TOperation operation) {
+    try {
+        operation();
+    } catch (EInOutError& error) {
+        error.NameFile(name);
+        throw;
+    }
+}
+
+} // namespace
+
 void TScanReports::OpenReports(const TReadsAnyOf& readsAnyOf) {
-    plain_.Open(kPlainReportName);
+    if (!written_) return;
+    OnReport(kPlainReportName, [&] { plain_.Open(kPlainReportName); });
     // When both names lead to one file, this open finds the lock of the first.
-    bbcode_.Open(kBBCodeReportName);
+    OnReport(kBBCodeReportName, [&] { bbcode_.Open(kBBCodeReportName); });
     std::vector<TFileIdentity> files;
     for (const TTextFileWriter* report : {&plain_, &bbcode_})
         if (report->IsRegularFile()) files.push_back(report->Identity());
     if (readsAnyOf && !files.empty() && readsAnyOf(files)) throw EInOutError(kSharingViolation);
-    plain_.Truncate();
-    bbcode_.Truncate();
+    OnReport(kPlainReportName, [&] { plain_.Truncate(); });
+    OnReport(kBBCodeReportName, [&] { bbcode_.Truncate(); });
 }
 
 void TScanReports::WriteHeader(std::string_view folderPath) {
+    if (!written_) return;
     std::string line;
     line.append(kHeaderText).append(folderPath).append(kLineEnd);
-    plain_.Write(line);
+    OnReport(kPlainReportName, [&] { plain_.Write(line); });
     line.clear();
     line.append(kBBHeaderOpen).append(kHeaderText).append(folderPath);
     line.append(kBBHeaderClose).append(kLineEnd);
-    bbcode_.Write(line);
+    OnReport(kBBCodeReportName, [&] { bbcode_.Write(line); });
 }
 
 void TScanReports::WriteFinding(const TBracketFinding& finding) {
+    if (!written_) return;
     auto missing = static_cast<std::size_t>(finding.Missing);
-    WriteFindingLine(plain_, finding, kPlainPieces, kPlainEndings[missing]);
-    WriteFindingLine(bbcode_, finding, kBBPieces, kBBEndings[missing]);
+    OnReport(kPlainReportName,
+             [&] { WriteFindingLine(plain_, finding, kPlainPieces, kPlainEndings[missing]); });
+    OnReport(kBBCodeReportName,
+             [&] { WriteFindingLine(bbcode_, finding, kBBPieces, kBBEndings[missing]); });
 }
 
 void TScanReports::CloseReports() {
+    if (!written_) return;
     try {
-        plain_.Close();
+        OnReport(kPlainReportName, [&] { plain_.Close(); });
     } catch (...) {
         if (bbcode_.IsOpen()) {
             try {
@@ -108,7 +128,7 @@ void TScanReports::CloseReports() {
         }
         throw;
     }
-    bbcode_.Close();
+    OnReport(kBBCodeReportName, [&] { bbcode_.Close(); });
 }
 
 } // namespace kolbrant

@@ -22,6 +22,10 @@ inline constexpr const char* kBBCodeReportName = "vystupBB.txt";
 // directory never write them at once.
 class TScanReports {
 public:
+    // Reports that are not written (written false) open no file and take the
+    // findings without a trace.
+    explicit TScanReports(bool written = true) : written_(written) {}
+
     // Tells whether any file a run reads is one of these files.
     using TReadsAnyOf = std::function<bool(const std::vector<TFileIdentity>& files)>;
 
@@ -43,12 +47,14 @@ public:
     // are closed even when the first fails; the first error is raised.
     void CloseReports();
 
-    // Whether the file with this identity is one of the open reports.
+    // Whether the file with this identity is one of the open reports; errors
+    // name the report they concern (its name as opened).
     bool IsReport(const TFileIdentity& identity) const {
         return plain_.IsFile(identity) || bbcode_.IsFile(identity);
     }
 
 private:
+    bool written_;
     TTextFileWriter plain_;
     TTextFileWriter bbcode_;
 };

@@ -122,9 +122,10 @@ bool ListsAnyOf(const std::vector<std::string>& paths, const std::vector<ino_t>&
 }
 
 std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& filePaths,
-                 const TScanProgressCallback& onProgress, const std::vector<ino_t>* fileInodes) {
+                 const TScanProgressCallback& onProgress, const TScanOptions& options) {
     if (int signal = PendingScanStop()) throw EScanInterrupted(signal);
-    TScanReports reports;
+    const std::vector<ino_t>* fileInodes = options.FileInodes;
+    TScanReports reports(options.WriteReports);
     reports.OpenReports([&](const std::vector<TFileIdentity>& files) {
         if (fileInodes && fileInodes->size() == filePaths.size())
             return ListsAnyOf(filePaths, *fileInodes, files);
@@ -152,16 +153,22 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
     for (std::int64_t i = 0; i < filesListed; ++i) {
         stopWhenAsked();
         const std::string& path = filePaths[static_cast<std::size_t>(i)];
-        TInputFile file(path, reports);
-        scanner.BeginFile(path);
-        for (;;) {
-            std::size_t got = file.Read(buffer.get(), kReadBufferSize);
-            // The text ends at the first 0x1A; it and what follows are never fed.
-            if (scanner.FeedBlock(buffer.get(), got, writeFinding) < got) break;
-            if (got == 0 || file.EndedBy(got, kReadBufferSize)) break;
-            stopWhenAsked();
+        try {
+            TInputFile file(path, reports);
+            scanner.BeginFile(path);
+            for (;;) {
+                std::size_t got = file.Read(buffer.get(), kReadBufferSize);
+                // The text ends at the first 0x1A; it and what follows are never fed.
+                if (scanner.FeedBlock(buffer.get(), got, writeFinding) < got) break;
+                if (got == 0 || file.EndedBy(got, kReadBufferSize)) break;
+                stopWhenAsked();
+            }
+            file.Close();
+        } catch (EInOutError& error) {
+            // A report's error has named the report already.
+            error.NameFile(path);
+            throw;
         }
-        file.Close();
         if (onProgress) onProgress(TScanProgress{i + 1, filesListed});
     }
     reports.CloseReports();
@@ -172,13 +179,12 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
 
 std::int64_t RunBracketScan(std::string_view folderPath, const std::vector<std::string>& filePaths,
                             const TScanProgressCallback& onProgress) {
-    return Run(folderPath, filePaths, onProgress, nullptr);
+    return Run(folderPath, filePaths, onProgress, TScanOptions{});
 }
 
 std::int64_t RunBracketScan(std::string_view folderPath, const std::vector<std::string>& filePaths,
-                            const TScanProgressCallback& onProgress,
-                            const std::vector<ino_t>& fileInodes) {
-    return Run(folderPath, filePaths, onProgress, &fileInodes);
+                            const TScanProgressCallback& onProgress, const TScanOptions& options) {
+    return Run(folderPath, filePaths, onProgress, options);
 }
 
 } // namespace kolbrant

@@ -38,13 +38,23 @@ using TScanProgressCallback = std::function<void(const TScanProgress&)>;
 std::int64_t RunBracketScan(std::string_view folderPath, const std::vector<std::string>& filePaths,
                             const TScanProgressCallback& onProgress);
 
-// The same run, given the inode number of each listed file as the folder
-// listing read it (fileInodes[i] for filePaths[i], 0 when unknown). The check
-// that no report is a listed file then examines only the files whose inode
-// number is a report's or unknown; without them the run reads the inode
-// numbers from the folders of the listed files first.
+// What the headless command may ask of a run beyond the window's.
+struct TScanOptions {
+    // The inode number of each listed file as the folder listing read it
+    // ((*FileInodes)[i] for filePaths[i], 0 when unknown). The check that no
+    // report is a listed file then examines only the files whose inode number
+    // is a report's or unknown; without them the run reads the inode numbers
+    // from the folders of the listed files first.
+    const std::vector<ino_t>* FileInodes = nullptr;
+
+    // Whether the reports are written; without them the findings are only
+    // counted.
+    bool WriteReports = true;
+};
+
+// The same run with these options. An I/O error names the file it concerns
+// (EInOutError::Path): the listed file, or the report's name.
 std::int64_t RunBracketScan(std::string_view folderPath, const std::vector<std::string>& filePaths,
-                            const TScanProgressCallback& onProgress,
-                            const std::vector<ino_t>& fileInodes);
+                            const TScanProgressCallback& onProgress, const TScanOptions& options);
 
 } // namespace kolbrant

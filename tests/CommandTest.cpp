@@ -40,16 +40,71 @@ TEST(ScanCommand, ExitCodeTellsWhetherBracketsAreMissing) {
                                                          broken.Path());
     EXPECT_NE(report.find("\"" + broken.Path() + "/b.c\""), std::string::npos);
 
-    // Without FOLDER the working directory is scanned; its reports are no regular
-    // input while they are open, so an earlier report among the files fails the run.
+    // Without FOLDER the working directory is scanned, but never the command's
+    // own reports there, whatever name leads to them: a second run goes as the first.
     WriteFile(work / "x.c", "{(}");
-    result = RunProcess({kCommand}, work.Path());
-    EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Stderr, "I/O error 32.\n");
-    ASSERT_EQ(::unlink((work / "vystup.txt").c_str()), 0);
-    ASSERT_EQ(::unlink((work / "vystupBB.txt").c_str()), 0);
+    ASSERT_EQ(::link((work / "vystup.txt").c_str(), (work / "y.c").c_str()), 0);
+    for (int run = 0; run < 2; ++run) {
+        result = RunProcess({kCommand}, work.Path());
+        EXPECT_EQ(result.ExitCode, 1) << result.Stderr;
+        EXPECT_EQ(result.Stdout, "Počet nálezů: 1\n");
+        EXPECT_EQ(ReadFile(work / "vystup.txt").find("vystup"), std::string::npos);
+    }
     result = RunProcess({kCommand, "--", "."}, work.Path());
     EXPECT_EQ(result.ExitCode, 1) << result.Stderr;
+}
+
+// -r scans the subfolders too, depth first, in one run; links to folders are
+// not followed. --output-dir puts the reports elsewhere, --no-reports writes none.
+TEST(ScanCommand, RecursionAndWhereTheReportsGo) {
+    TTempDir work, out, tree;
+    WriteFile(tree / "b.c", "{(}");
+    ASSERT_EQ(::mkdir((tree / "a").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((tree / "a/in").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((tree / ".hidden").c_str(), 0755), 0);
+    WriteFile(tree / "a/x.c", "{(}");
+    WriteFile(tree / "a/in/y.c", "}");
+    WriteFile(tree / ".hidden/z.c", "{(}");
+    ASSERT_EQ(::symlink("a", (tree / "link").c_str()), 0);
+
+    TProcessResult result =
+        RunProcess({kCommand, "-r", "--output-dir=" + out.Path(), tree.Path()}, work.Path());
+    EXPECT_EQ(result.ExitCode, 1) << result.Stderr;
+    EXPECT_EQ(result.Stdout, "Počet nálezů: 3\n");
+    EXPECT_NE(::access((work / "vystup.txt").c_str(), F_OK), 0);
+    std::string report = ReadFile(out / "vystup.txt");
+    std::vector<std::string> files;
+    for (std::size_t at = 0; (at = report.find("souboru \"", at)) != std::string::npos;) {
+        at += 9;
+        files.push_back(report.substr(at, report.find('"', at) - at));
+    }
+    // The balance left by x.c is what y.c's "}" reports: one run, as in one folder.
+    EXPECT_EQ(files, (std::vector<std::string>{tree / "b.c", tree / "a/x.c", tree / "a/in/y.c"}));
+
+    result = RunProcess({kCommand, "--no-reports", "--recursive", tree.Path()}, work.Path());
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Stdout, "Počet nálezů: 3\n");
+    EXPECT_NE(::access((work / "vystup.txt").c_str(), F_OK), 0);
+    EXPECT_NE(::access((work / "vystupBB.txt").c_str(), F_OK), 0);
+}
+
+// Errors name the file they concern: a report (in the reports' folder), the
+// folder for the reports.
+TEST(ScanCommand, ErrorsNameTheFile) {
+    TTempDir work, folder;
+    WriteFile(folder / "a.c", "");
+    ASSERT_EQ(::symlink("/dev/full", (work / "vystupBB.txt").c_str()), 0);
+    WriteFile(folder / "b.c", "{(}");
+    TProcessResult result = RunProcess({kCommand, folder.Path()}, work.Path());
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Stderr, "kolbrant-scan: vystupBB.txt: Disk full.\n");
+
+    result = RunProcess({kCommand, "--output-dir", work.Path(), folder.Path()}, folder.Path());
+    EXPECT_EQ(result.Stderr, "kolbrant-scan: " + work.Path() + "/vystupBB.txt: Disk full.\n");
+
+    result = RunProcess({kCommand, "--output-dir=" + (work / "none"), folder.Path()}, work.Path());
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Stderr, "kolbrant-scan: " + (work / "none") + ": File not found.\n");
 }
 
 // What the command writes to a terminal as its standard error.
@@ -83,7 +138,8 @@ TEST(ScanCommand, ProgressOnATerminal) {
     EXPECT_EQ(OnATerminal({kCommand, folder.Path()}, work.Path()),
               "\rProhledáno: 1 / 2\rProhledáno: 2 / 2\n");
     test::TWriteLock anotherRun(work / "vystup.txt");
-    EXPECT_EQ(OnATerminal({kCommand, folder.Path()}, work.Path()), "I/O error 32.\n");
+    EXPECT_EQ(OnATerminal({kCommand, folder.Path()}, work.Path()),
+              "kolbrant-scan: vystup.txt: I/O error 32.\n");
 }
 
 TEST(ScanCommand, ErrorsAndUsage) {
@@ -95,15 +151,29 @@ TEST(ScanCommand, ErrorsAndUsage) {
         std::string Stdout, Stderr;
     };
     const std::string usage =
-        "Použití: kolbrant-scan [SLOŽKA]\n"
+        "Použití: kolbrant-scan [VOLBY] [SLOŽKA]\n"
         "Prohledá soubory ve SLOŽCE (výchozí: aktuální adresář) a zapíše vystup.txt a "
         "vystupBB.txt do aktuálního adresáře.\n"
+        "\n"
+        "  -h, --help            vypíše tuto nápovědu\n"
+        "      --version         vypíše verzi programu\n"
+        "  -r, --recursive       prohledá i podsložky, do hloubky (odkazy na složky "
+        "nesleduje)\n"
+        "      --output-dir=DIR  zapíše vystup.txt a vystupBB.txt do složky DIR\n"
+        "      --no-reports      nezapíše žádný výstupní soubor\n"
+        "  --                    konec voleb\n"
+        "\n"
         "Návratový kód: 0 bez nálezů, 1 nalezeny chybějící závorky, 2 chyba.\n";
     const std::vector<TUsageCase> cases = {
         {{"--help"}, 0, usage, ""},
         {{"-h"}, 0, usage, ""},
+        {{"--version"}, 0, "kolbrant-scan 0.3\n", ""},
         {{"a", "b"}, 2, "", usage},
         {{"--bogus"}, 2, "", usage},
+        {{"-x"}, 2, "", usage},
+        {{"--output-dir"}, 2, "", usage},
+        {{"--output-dir="}, 2, "", usage},
+        {{"--", "-h"}, 2, "", "Error setting path: \"-h\"\n"},
         {{"missing"}, 2, "", "Error setting path: \"missing\"\n"},
         {{"file"}, 2, "", "Error setting path: \"file\"\n"},
     };

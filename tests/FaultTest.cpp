@@ -110,7 +110,11 @@ protected:
     void ExpectError(const TRun& run, const std::string& message, const std::string& what) {
         EXPECT_EQ(run.Process.ExitCode, 2) << what;
         EXPECT_EQ(run.Process.Stdout, "") << what;
-        EXPECT_EQ(run.Process.Stderr, message + "\n") << what;
+        // The error names the file it concerns, where one is known.
+        const std::string& shown = run.Process.Stderr;
+        EXPECT_TRUE(shown == message + "\n" || (shown.starts_with("kolbrant-scan: ") &&
+                                                shown.ends_with(": " + message + "\n")))
+            << what << ": " << shown;
         ExpectPrefixes(run, what);
     }
 
@@ -205,7 +209,7 @@ TEST_F(FaultRuns, ASecondRunWhileTheFirstWritesChangesNothing) {
     TRun first = Run("read:3:SIGSTOP", options);
     EXPECT_EQ(second.ExitCode, 2);
     EXPECT_EQ(second.Stdout, "");
-    EXPECT_EQ(second.Stderr, "I/O error 32.\n");
+    EXPECT_EQ(second.Stderr, "kolbrant-scan: vystup.txt: I/O error 32.\n");
     EXPECT_EQ(plainAfter, plainBefore);
     EXPECT_EQ(bbAfter, bbBefore);
     ExpectComplete(first, "the first run");
@@ -247,7 +251,8 @@ TEST_F(FaultRuns, FailedWritesOfTheOutputAndTheReports) {
         ASSERT_EQ(::symlink("/dev/full", path.c_str()), 0);
         TProcessResult process = RunProcess({kCommand, root / "in"}, root / "work");
         EXPECT_EQ(process.ExitCode, 2) << report;
-        EXPECT_EQ(process.Stderr, "Disk full.\n") << report;
+        EXPECT_EQ(process.Stderr, "kolbrant-scan: " + std::string(report) + ": Disk full.\n")
+            << report;
         ::unlink(path.c_str());
     }
 
@@ -272,7 +277,7 @@ TEST_F(FaultRuns, FailedWritesOfTheOutputAndTheReports) {
     };
     TProcessResult process = RunProcess({kCommand, root / "in"}, root / "work", readerLeaves);
     EXPECT_EQ(process.ExitCode, 2);
-    EXPECT_EQ(process.Stderr, "I/O error 1032.\n");
+    EXPECT_EQ(process.Stderr, "kolbrant-scan: vystup.txt: I/O error 1032.\n");
 }
 
 TEST_F(FaultRuns, OutOfMemory) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 #include <csignal>
 #include <functional>
@@ -86,19 +88,20 @@ TEST(ScanRun, ReportsProgressAfterEachFile) {
     EXPECT_TRUE(calls.empty());
 }
 
-// Runs a scan that must fail; returns the error's code and the progress calls
-// made. Inode numbers (1) that are no file's leave the reports among the
-// listed files to the check made when a file is opened.
-std::pair<int, int> FailingRun(const std::vector<std::string>& paths) {
+// Runs a scan that must fail; returns the error's code, the progress calls
+// made and the file the error names. Inode numbers (1) that are no file's
+// leave the reports among the listed files to the check made when a file is
+// opened.
+std::tuple<int, int, std::string> FailingRun(const std::vector<std::string>& paths) {
     int progressCalls = 0;
     try {
+        std::vector<ino_t> inodes(paths.size(), 1);
         RunBracketScan(
-            "/f", paths, [&](const TScanProgress&) { ++progressCalls; },
-            std::vector<ino_t>(paths.size(), 1));
+            "/f", paths, [&](const TScanProgress&) { ++progressCalls; }, TScanOptions{&inodes});
     } catch (const EInOutError& error) {
-        return {error.Code(), progressCalls};
+        return {error.Code(), progressCalls, error.Path()};
     }
-    return {0, progressCalls};
+    return {0, progressCalls, ""};
 }
 
 TEST(ScanRun, FailureEndsTheRunWithTheEarlierFilesReportedInFull) {
@@ -117,7 +120,7 @@ TEST(ScanRun, FailureEndsTheRunWithTheEarlierFilesReportedInFull) {
         {"./vystupBB.txt", 32}, // check before the start missed it
     };
     for (const auto& [bad, code] : failures) {
-        EXPECT_EQ(FailingRun({"a", bad, "a"}), std::make_pair(code, 1)) << bad;
+        EXPECT_EQ(FailingRun({"a", bad, "a"}), std::make_tuple(code, 1, bad)) << bad;
         EXPECT_EQ(PlainFindings(), (std::vector<std::string>{"a 1 1 )", "a 1 1 ["})) << bad;
         EXPECT_EQ(ReadFile("vystupBB.txt").substr(0, 21), "[color=#008040][b][u]") << bad;
     }
@@ -167,7 +170,7 @@ TEST(ScanRun, AReportThatIsAListedFileFailsTheRunBeforeAnythingChanges) {
             std::string what = name + (withInodes ? ", inodes given" : "");
             try {
                 if (withInodes)
-                    RunBracketScan("/in", paths, progress, inodes);
+                    RunBracketScan("/in", paths, progress, TScanOptions{&inodes});
                 else
                     RunBracketScan("/in", paths, progress);
                 ADD_FAILURE() << what << ": the run went ahead";
