@@ -38,6 +38,8 @@ constexpr const char* kUsage =
     "  -r, --recursive       prohledá i podsložky, do hloubky (odkazy na složky nesleduje)\n"
     "      --output-dir=DIR  zapíše vystup.txt a vystupBB.txt do složky DIR\n"
     "      --no-reports      nezapíše žádný výstupní soubor\n"
+    "      --format=FORMÁT   vypíše každý nález i na standardní výstup: gnu nebo jsonl;\n"
+    "                        řádek s počtem nálezů pak jde na standardní chybový výstup\n"
     "  --                    konec voleb\n"
     "\n"
     "Návratový kód: 0 bez nálezů, 1 nalezeny chybějící závorky, 2 chyba.\n";
@@ -61,20 +63,148 @@ void EndProgressLine() {
     Print(stderr, "\n");
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The count of the files done, kept until it is shown.
+struct TProgressShown {
+    Clock::time_point Last;
+    TScanProgress Pending;
+    bool Due = false;
+} progressShown;
+
+void WriteProgressLine() {
+    progressShown.Last = Clock::now();
+    progressShown.Due = false;
+    Print(stderr, "\rProhledáno: " + std::to_string(progressShown.Pending.FilesDone) + " / " +
+                      std::to_string(progressShown.Pending.FilesListed));
+    progressLineOpen = true;
+}
+
 // Rewrites the progress line in place. A terminal shows no more than a few
 // dozen lines a second, so a line is written at most every 20 ms, and always
-// for the last file.
+// for the last file; a count held back is written as soon as a long file has
+// taken 20 ms more (ShowDueProgress, between the blocks of a file).
 void ShowProgress(const TScanProgress& progress) {
-    using Clock = std::chrono::steady_clock;
-    static Clock::time_point lastShown;
-    Clock::time_point now = Clock::now();
+    progressShown.Pending = progress;
+    progressShown.Due = true;
     if (progress.FilesDone < progress.FilesListed &&
-        now - lastShown < std::chrono::milliseconds(20))
+        Clock::now() - progressShown.Last < std::chrono::milliseconds(20))
         return;
-    lastShown = now;
-    Print(stderr, "\rProhledáno: " + std::to_string(progress.FilesDone) + " / " +
-                      std::to_string(progress.FilesListed));
-    progressLineOpen = true;
+    WriteProgressLine();
+}
+
+void ShowDueProgress() {
+    if (progressShown.Due && Clock::now() - progressShown.Last >= std::chrono::milliseconds(20))
+        WriteProgressLine();
+}
+
+// The formats in which findings can also go to standard output.
+enum class TFormat { None, Gnu, JsonLines };
+
+// What a finding lacks, in the words of the plain report (as UTF-8).
+const char* MissingText(TMissingBracket missing) {
+    switch (missing) {
+    case TMissingBracket::mbRightRound: return "pravá kulatá závorka - )";
+    case TMissingBracket::mbLeftRound: return "levá kulatá závorka - (";
+    case TMissingBracket::mbRightSquare: return "pravá hranatá závorka - ]";
+    case TMissingBracket::mbLeftSquare: return "levá hranatá závorka - [";
+    }
+    return "";
+}
+
+char MissingBracket(TMissingBracket missing) {
+    static constexpr char kBrackets[] = {')', '(', ']', '['};
+    return kBrackets[static_cast<std::size_t>(missing)];
+}
+
+std::string FindingMessage(const TBracketFinding& finding) {
+    return "blok chybí " + std::to_string(finding.Count) + "x " + MissingText(finding.Missing);
+}
+
+// The length of the UTF-8 sequence at text[i], or 0 when none starts there.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char lead = byte(i);
+    if (lead < 0x80) return 1;
+    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    unsigned char second = byte(i + 1);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
+        return 0; // overlong, a surrogate, or past U+10FFFF
+    return length;
+}
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = Utf8SequenceAt(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+// A JSON string of text; a byte that is not UTF-8 becomes U+FFFD.
+std::string JsonString(std::string_view text) {
+    std::string json = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = Utf8SequenceAt(text, i);
+        if (length == 0) {
+            json += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            json += escape;
+        } else {
+            json.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    return json += '"';
+}
+
+std::string Base64(std::string_view bytes) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        unsigned value = static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) value |= static_cast<unsigned char>(bytes[i + 2]);
+        out += kDigits[(value >> 18) & 63];
+        out += kDigits[(value >> 12) & 63];
+        out += i + 1 < bytes.size() ? kDigits[(value >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kDigits[value & 63] : '=';
+    }
+    return out;
+}
+
+// One finding as a line of the format, ended by LF.
+std::string FindingLine(TFormat format, const TBracketFinding& finding, const TEditorPosition& at) {
+    std::string line = std::to_string(at.Line), column = std::to_string(at.Column);
+    if (format == TFormat::Gnu)
+        return std::string(finding.FilePath) + ":" + line + ":" + column +
+               ": warning: " + FindingMessage(finding) + "\n";
+    std::string json = "{\"path\":" + JsonString(finding.FilePath);
+    // A path that is not UTF-8 is also given as its bytes, so that nothing is lost.
+    if (!IsUtf8(finding.FilePath)) json += ",\"pathBytes\":\"" + Base64(finding.FilePath) + "\"";
+    json += ",\"line\":" + line + ",\"column\":" + column +
+            ",\"reportLine\":" + std::to_string(finding.BlockStartLine) + ",\"missing\":\"" +
+            MissingBracket(finding.Missing) + "\",\"count\":" + std::to_string(finding.Count) +
+            ",\"message\":" + JsonString(FindingMessage(finding)) + "}\n";
+    return json;
 }
 
 struct TCommand {
@@ -82,6 +212,7 @@ struct TCommand {
     std::string OutputDir; // empty: the working directory
     bool Recursive = false;
     bool WriteReports = true;
+    TFormat Format = TFormat::None;
 };
 
 // Leaves out of the list the reports this run writes, wherever the list has
@@ -126,17 +257,26 @@ int Scan(const TCommand& command) {
     TFolderFiles files =
         command.Recursive ? ListFolderTreeFiles(folderPath) : ListFolderFilesAndInodes(folderPath);
     if (command.WriteReports) LeaveOutReports(files);
-    bool progressShown = ::isatty(STDERR_FILENO);
+    // Findings written to the same terminal would break the progress line.
+    bool withProgress =
+        ::isatty(STDERR_FILENO) && (command.Format == TFormat::None || !::isatty(STDOUT_FILENO));
     TScanOptions options;
     options.FileInodes = &files.Inodes;
     options.WriteReports = command.WriteReports;
+    if (withProgress) options.WhileScanning = ShowDueProgress;
+    if (command.Format != TFormat::None)
+        options.OnFinding = [&](const TBracketFinding& finding, const TEditorPosition& at) {
+            Print(stdout, FindingLine(command.Format, finding, at));
+        };
     std::int64_t findings =
-        RunBracketScan(folderPath, files.Paths, progressShown ? ShowProgress : nullptr, options);
+        RunBracketScan(folderPath, files.Paths, withProgress ? ShowProgress : nullptr, options);
     // A signal that came after the last file still ends the command as asked;
     // the reports are complete then.
     if (int signal = PendingScanStop()) throw EScanInterrupted(signal);
     EndProgressLine();
-    Print(stdout, "Počet nálezů: " + std::to_string(findings) + "\n");
+    // Standard output belongs to the findings when they are printed.
+    Print(command.Format == TFormat::None ? stdout : stderr,
+          "Počet nálezů: " + std::to_string(findings) + "\n");
     return findings == 0 ? kExitClean : kExitFindings;
 }
 
@@ -151,7 +291,7 @@ int Report(const std::string& text, int exitCode) {
     return exitCode;
 }
 
-enum TLongOption { kOptionVersion = 256, kOptionOutputDir, kOptionNoReports };
+enum TLongOption { kOptionVersion = 256, kOptionOutputDir, kOptionNoReports, kOptionFormat };
 
 int Run(int argc, char** argv, TCommand& command) {
     const option options[] = {
@@ -160,6 +300,7 @@ int Run(int argc, char** argv, TCommand& command) {
         {"recursive", no_argument, nullptr, 'r'},
         {"output-dir", required_argument, nullptr, kOptionOutputDir},
         {"no-reports", no_argument, nullptr, kOptionNoReports},
+        {"format", required_argument, nullptr, kOptionFormat},
         {nullptr, 0, nullptr, 0},
     };
     ::opterr = 0; // the usage is the message for every mistake
@@ -173,6 +314,14 @@ int Run(int argc, char** argv, TCommand& command) {
             command.OutputDir = ::optarg;
             break;
         case kOptionNoReports: command.WriteReports = false; break;
+        case kOptionFormat:
+            if (std::strcmp(::optarg, "gnu") == 0)
+                command.Format = TFormat::Gnu;
+            else if (std::strcmp(::optarg, "jsonl") == 0)
+                command.Format = TFormat::JsonLines;
+            else
+                return Report(kUsage, kExitError);
+            break;
         default: return Report(kUsage, kExitError);
         }
     }

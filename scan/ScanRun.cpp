@@ -121,6 +121,49 @@ bool ListsAnyOf(const std::vector<std::string>& paths, const std::vector<ino_t>&
     return false;
 }
 
+// Follows where an editor is in a file, byte by byte.
+class TEditorCursor {
+public:
+    const TEditorPosition& Position() const { return position_; }
+
+    void Pass(std::uint8_t b) {
+        if (b == '\n' && afterCr_) {
+            afterCr_ = false; // the LF of a CR LF: the line ended at the CR
+            return;
+        }
+        afterCr_ = b == '\r';
+        if (b == '\r' || b == '\n') {
+            ++position_.Line;
+            position_.Column = 1;
+        } else {
+            ++position_.Column;
+        }
+    }
+
+private:
+    TEditorPosition position_;
+    bool afterCr_ = false;
+};
+
+// Feeds a block byte by byte, as FeedBlock would, telling each finding where
+// an editor shows it. Returns how many bytes were fed.
+template <class TOnFinding>
+std::size_t FeedWithPositions(TBracketScanner& scanner, TEditorCursor& cursor,
+                              TEditorPosition& blockStart, const unsigned char* bytes,
+                              std::size_t length, TOnFinding& onFinding) {
+    for (std::size_t i = 0; i < length; ++i) {
+        std::uint8_t b = bytes[i];
+        if (b == 0x1A) return i;
+        if (b == '{') blockStart = cursor.Position();
+        const TEditorPosition here = cursor.Position();
+        scanner.FeedByte(b, [&](const TBracketFinding& finding) {
+            onFinding(finding, finding.BlockStartLine != 0 ? blockStart : here);
+        });
+        cursor.Pass(b);
+    }
+    return length;
+}
+
 std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& filePaths,
                  const TScanProgressCallback& onProgress, const TScanOptions& options) {
     if (int signal = PendingScanStop()) throw EScanInterrupted(signal);
@@ -156,12 +199,23 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
         try {
             TInputFile file(path, reports);
             scanner.BeginFile(path);
+            TEditorCursor cursor;
+            TEditorPosition blockStart;
+            auto feed = [&](std::size_t got) {
+                if (!options.OnFinding) return scanner.FeedBlock(buffer.get(), got, writeFinding);
+                auto tell = [&](const TBracketFinding& finding, const TEditorPosition& at) {
+                    writeFinding(finding);
+                    options.OnFinding(finding, at);
+                };
+                return FeedWithPositions(scanner, cursor, blockStart, buffer.get(), got, tell);
+            };
             for (;;) {
                 std::size_t got = file.Read(buffer.get(), kReadBufferSize);
                 // The text ends at the first 0x1A; it and what follows are never fed.
-                if (scanner.FeedBlock(buffer.get(), got, writeFinding) < got) break;
+                if (feed(got) < got) break;
                 if (got == 0 || file.EndedBy(got, kReadBufferSize)) break;
                 stopWhenAsked();
+                if (options.WhileScanning) options.WhileScanning();
             }
             file.Close();
         } catch (EInOutError& error) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BracketScanner.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +40,12 @@ using TScanProgressCallback = std::function<void(const TScanProgress&)>;
 std::int64_t RunBracketScan(std::string_view folderPath, const std::vector<std::string>& filePaths,
                             const TScanProgressCallback& onProgress);
 
+// A place in a file as an editor counts it, from 1.
+struct TEditorPosition {
+    std::int64_t Line = 1;
+    std::int64_t Column = 1;
+};
+
 // What the headless command may ask of a run beyond the window's.
 struct TScanOptions {
     // The inode number of each listed file as the folder listing read it
@@ -50,6 +58,16 @@ struct TScanOptions {
     // Whether the reports are written; without them the findings are only
     // counted.
     bool WriteReports = true;
+
+    // Called with each finding, in report order, and where an editor shows
+    // the block's "{" (or the "}" itself when no "{" is on record): lines
+    // end at LF, CR LF or a lone CR, and both line and column (in bytes)
+    // count from 1. Set, the files are fed byte by byte to follow positions.
+    std::function<void(const TBracketFinding&, const TEditorPosition&)> OnFinding;
+
+    // Called between two blocks of a file (a file read takes more than one
+    // when it is large), so that a caller can show what it has to show.
+    std::function<void()> WhileScanning;
 };
 
 // The same run with these options. An I/O error names the file it concerns

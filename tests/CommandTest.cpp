@@ -88,6 +88,59 @@ TEST(ScanCommand, RecursionAndWhereTheReportsGo) {
     EXPECT_NE(::access((work / "vystupBB.txt").c_str(), F_OK), 0);
 }
 
+// --format prints each finding where an editor shows its block's "{" (lines
+// end at LF, CR LF or a lone CR); the count line then goes to standard error.
+TEST(ScanCommand, FindingsForEditorsAndMachines) {
+    TTempDir work, folder;
+    WriteFile(folder / "a_crlf.c", "{(}\r\n\r\n x{\r\n((}\r\n");
+    WriteFile(folder / "b_lf.c", "a\n {[\n]]}\n");
+    WriteFile(folder / "c_cr.c", "\r\r  {(\r}");
+    // A "}" with no "{" on record points at itself; the balance is c_cr.c's.
+    WriteFile(folder / "d\xFF.c", "\t}");
+    const std::string d = folder / "d\xFF.c";
+
+    TProcessResult gnu = RunProcess({kCommand, "--format=gnu", folder.Path()}, work.Path());
+    EXPECT_EQ(gnu.ExitCode, 1);
+    EXPECT_EQ(gnu.Stderr, "Počet nálezů: 5\n");
+    EXPECT_EQ(gnu.Stdout,
+              folder / "a_crlf.c:1:1: warning: blok chybí 1x pravá kulatá závorka - )\n" +
+                  folder / "a_crlf.c:3:3: warning: blok chybí 2x pravá kulatá závorka - )\n" +
+                  folder / "b_lf.c:2:2: warning: blok chybí 1x levá hranatá závorka - [\n" +
+                  folder / "c_cr.c:3:3: warning: blok chybí 1x pravá kulatá závorka - )\n" + d +
+                  ":1:2: warning: blok chybí 1x pravá kulatá závorka - )\n");
+    // The reports keep their own lines, counted by CR bytes.
+    EXPECT_NE(ReadFile(work / "vystup.txt")
+                  .find("b_lf.c\" v NODu, kter\xFD za\xE8\xEDn\xE1 na "
+                        "\xF8\xE1"
+                        "dce 1 chyb\xED 1x lev\xE1"),
+              std::string::npos);
+
+    TProcessResult jsonl =
+        RunProcess({kCommand, "--format=jsonl", "--no-reports", folder.Path()}, work.Path());
+    EXPECT_EQ(jsonl.ExitCode, 1);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = jsonl.Stdout.find('\n', at)) != std::string::npos;
+         at = end + 1)
+        lines.push_back(jsonl.Stdout.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 5u) << jsonl.Stdout;
+    EXPECT_EQ(lines[1], "{\"path\":\"" + folder / "a_crlf.c" +
+                            "\",\"line\":3,\"column\":3,\"reportLine\":3,\"missing\":\")\","
+                            "\"count\":2,\"message\":\"blok chybí 2x pravá kulatá závorka - )\"}");
+    // A path that is not UTF-8 reads with U+FFFD and travels whole as base64.
+    std::string base64 = lines[4].substr(lines[4].find("\"pathBytes\":\"") + 13);
+    base64 = base64.substr(0, base64.find('"'));
+    EXPECT_NE(lines[4].find("d\xEF\xBF\xBD.c\""), std::string::npos) << lines[4];
+    EXPECT_EQ(base64.size(), (d.size() + 2) / 3 * 4);
+    EXPECT_NE(lines[4].find("\"line\":1,\"column\":2,\"reportLine\":0,\"missing\":\")\""),
+              std::string::npos);
+    for (const std::string& line : {lines[0], lines[1], lines[2], lines[3]})
+        EXPECT_EQ(line.find("pathBytes"), std::string::npos) << line;
+
+    TProcessResult bad = RunProcess({kCommand, "--format=xml", folder.Path()}, work.Path());
+    EXPECT_EQ(bad.ExitCode, 2);
+    EXPECT_EQ(bad.Stdout, "");
+}
+
 // Errors name the file they concern: a report (in the reports' folder), the
 // folder for the reports.
 TEST(ScanCommand, ErrorsNameTheFile) {
@@ -161,6 +214,8 @@ TEST(ScanCommand, ErrorsAndUsage) {
         "nesleduje)\n"
         "      --output-dir=DIR  zapíše vystup.txt a vystupBB.txt do složky DIR\n"
         "      --no-reports      nezapíše žádný výstupní soubor\n"
+        "      --format=FORMÁT   vypíše každý nález i na standardní výstup: gnu nebo jsonl;\n"
+        "                        řádek s počtem nálezů pak jde na standardní chybový výstup\n"
         "  --                    konec voleb\n"
         "\n"
         "Návratový kód: 0 bez nálezů, 1 nalezeny chybějící závorky, 2 chyba.\n";

@@ -88,6 +88,12 @@ TEST(ScanRun, ReportsProgressAfterEachFile) {
     EXPECT_TRUE(calls.empty());
 }
 
+TScanOptions WithInodes(const std::vector<ino_t>& inodes) {
+    TScanOptions options;
+    options.FileInodes = &inodes;
+    return options;
+}
+
 // Runs a scan that must fail; returns the error's code, the progress calls
 // made and the file the error names. Inode numbers (1) that are no file's
 // leave the reports among the listed files to the check made when a file is
@@ -97,7 +103,7 @@ std::tuple<int, int, std::string> FailingRun(const std::vector<std::string>& pat
     try {
         std::vector<ino_t> inodes(paths.size(), 1);
         RunBracketScan(
-            "/f", paths, [&](const TScanProgress&) { ++progressCalls; }, TScanOptions{&inodes});
+            "/f", paths, [&](const TScanProgress&) { ++progressCalls; }, WithInodes(inodes));
     } catch (const EInOutError& error) {
         return {error.Code(), progressCalls, error.Path()};
     }
@@ -170,7 +176,7 @@ TEST(ScanRun, AReportThatIsAListedFileFailsTheRunBeforeAnythingChanges) {
             std::string what = name + (withInodes ? ", inodes given" : "");
             try {
                 if (withInodes)
-                    RunBracketScan("/in", paths, progress, TScanOptions{&inodes});
+                    RunBracketScan("/in", paths, progress, WithInodes(inodes));
                 else
                     RunBracketScan("/in", paths, progress);
                 ADD_FAILURE() << what << ": the run went ahead";
