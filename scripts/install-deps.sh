@@ -11,6 +11,7 @@ packages=(
     libgtest-dev          # GoogleTest
     fonts-dejavu-core     # a font for the window, also on the offscreen platform
     clang libclang-rt-14-dev # clang and its libFuzzer, for the kernels' fuzz target
+    git pre-commit        # the pre-commit hook's test
 )
 
 missing=()
