@@ -1,18 +1,16 @@
 // kolbrant-scan [FOLDER]: the "Go!" run without a window, for batch and CI use.
 
+#include "Console.h"
 #include "FolderListing.h"
 #include "IoError.h"
 #include "ScanRun.h"
 #include "ScanStop.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
@@ -32,8 +30,7 @@ constexpr const char* kUsage =
 // Standard output and error are checked like any file: a failed write is an
 // I/O error with the message of its cause.
 void Print(std::FILE* stream, std::string_view text) {
-    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0)
-        throw IoErrorFromErrno(errno);
+    WriteConsoleText(stream, text);
 }
 
 // Whether a progress line stands unfinished on the terminal.
@@ -67,7 +64,7 @@ int Scan(const std::string& argument) {
     if (!normal) throw ESettingPath(argument);
     const std::string& folderPath = *normal;
     TFolderFiles files = ListFolderFilesAndInodes(folderPath);
-    bool progressShown = ::isatty(STDERR_FILENO);
+    bool progressShown = IsTerminal(stderr);
     std::int64_t findings = RunBracketScan(folderPath, files.Paths,
                                            progressShown ? ShowProgress : nullptr, files.Inodes);
     // A signal that came after the last file still ends the command as asked;
@@ -112,13 +109,12 @@ int Run(int argc, char** argv) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    StopScanOnSignals({SIGINT, SIGTERM, SIGHUP});
+int kolbrant::RunCommand(int argc, char** argv) {
+    StopOnConsoleSignals();
     try {
         return Run(argc, argv);
     } catch (const EScanInterrupted& stop) {
-        const char* name = ::sigabbrev_np(stop.Signal());
-        return Report("Prohledávání přerušeno (SIG" + std::string(name ? name : "?") + ").\n",
+        return Report("Prohledávání přerušeno (SIG" + SignalName(stop.Signal()) + ").\n",
                       kExitSignalBase + stop.Signal());
     } catch (const std::exception& error) {
         return Report(WithFullStop(ErrorMessage(error)) + "\n", kExitError);

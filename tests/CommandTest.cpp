@@ -1,12 +1,20 @@
 #include "TestFiles.h"
+#ifdef _WIN32
+#include "WideText.h"
+#endif
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 namespace kolbrant {
 namespace {
@@ -17,7 +25,20 @@ using test::TProcessResult;
 using test::TTempDir;
 using test::WriteFile;
 
+#ifdef _WIN32
+// The command beside this test program, where the build put it.
+std::string CommandPath() {
+    wchar_t self[MAX_PATH];
+    DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::filesystem::path path =
+        std::filesystem::path(std::wstring(self, length)).parent_path() / KOLBRANT_SCAN_COMMAND;
+    std::u8string text = path.lexically_normal().make_preferred().u8string();
+    return std::string(text.begin(), text.end());
+}
+const std::string kCommand = CommandPath();
+#else
 const std::string kCommand = KOLBRANT_SCAN_COMMAND;
+#endif
 
 TEST(ScanCommand, ExitCodeTellsWhetherBracketsAreMissing) {
     TTempDir work, clean, broken;
@@ -38,7 +59,7 @@ TEST(ScanCommand, ExitCodeTellsWhetherBracketsAreMissing) {
                                                      "stup pro adres\xE1\xF8"
                                                      ": " +
                                                          broken.Path());
-    EXPECT_NE(report.find("\"" + broken.Path() + "/b.c\""), std::string::npos);
+    EXPECT_NE(report.find(std::string("\"") + (broken / "b.c") + "\""), std::string::npos);
 
     // Without FOLDER the working directory is scanned; its reports are no regular
     // input while they are open, so an earlier report among the files fails the run.
@@ -46,12 +67,13 @@ TEST(ScanCommand, ExitCodeTellsWhetherBracketsAreMissing) {
     result = RunProcess({kCommand}, work.Path());
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Stderr, "I/O error 32.\n");
-    ASSERT_EQ(::unlink((work / "vystup.txt").c_str()), 0);
-    ASSERT_EQ(::unlink((work / "vystupBB.txt").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::remove(work / "vystup.txt"));
+    ASSERT_TRUE(std::filesystem::remove(work / "vystupBB.txt"));
     result = RunProcess({kCommand, "--", "."}, work.Path());
     EXPECT_EQ(result.ExitCode, 1) << result.Stderr;
 }
 
+#ifndef _WIN32
 // What the command writes to a terminal as its standard error.
 std::string OnATerminal(const std::vector<std::string>& argv, const std::string& workingDir) {
     int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -86,6 +108,8 @@ TEST(ScanCommand, ProgressOnATerminal) {
     EXPECT_EQ(OnATerminal({kCommand, folder.Path()}, work.Path()), "I/O error 32.\n");
 }
 
+#endif
+
 TEST(ScanCommand, ErrorsAndUsage) {
     TTempDir work;
     WriteFile(work / "file", "");
@@ -116,6 +140,34 @@ TEST(ScanCommand, ErrorsAndUsage) {
         EXPECT_EQ(result.Stderr, c.Stderr) << c.Arguments[0];
     }
 }
+
+#ifdef _WIN32
+// Arguments come as UTF-16 through wmain: a Czech folder name reaches the
+// listing whole and the report in the ANSI code page: "ž" 9E and "á" E1 in
+// both 1250 and 1252, "č" E8 in 1250 and "?" in 1252. A device name is no
+// folder.
+TEST(ScanCommand, TakesUnicodeArgumentsAndRefusesDevices) {
+    TTempDir work, root;
+    const std::string folder = root / "slo\xC5\xBEka-\xC4\x8D\xC3\xA1";
+    ASSERT_TRUE(::CreateDirectoryW(WideFromUtf8(folder).c_str(), nullptr));
+    WriteFile(folder + "\\a.c", "{(}");
+    TProcessResult result = RunProcess({kCommand, folder}, work.Path());
+    EXPECT_EQ(result.ExitCode, 1) << result.Stderr;
+    std::string report = ReadFile(work / "vystup.txt");
+    EXPECT_EQ(report.substr(0, report.find("\r\n")), "*** V\xFD"
+                                                     "stup pro adres\xE1\xF8"
+                                                     ": " +
+                                                         root.Path() +
+                                                         "\\slo\x9E"
+                                                         "ka-" +
+                                                         (::GetACP() == 1250 ? "\xE8" : "?") +
+                                                         "\xE1");
+
+    result = RunProcess({kCommand, "NUL"}, work.Path());
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Stderr, "Error setting path: \"NUL\"\n");
+}
+#endif
 
 } // namespace
 } // namespace kolbrant

@@ -24,8 +24,8 @@ std::string NarrowFrom(unsigned codePage, std::wstring_view text) {
     // "č" where the code page lacks it); "?" shows plainly that one is missing.
     DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
     const char* missing = codePage == CP_UTF8 ? nullptr : "?";
-    int length = ::WideCharToMultiByte(codePage, flags, text.data(), size, nullptr, 0, missing,
-                                       nullptr);
+    int length =
+        ::WideCharToMultiByte(codePage, flags, text.data(), size, nullptr, 0, missing, nullptr);
     std::string narrow(static_cast<std::size_t>(length), '\0');
     ::WideCharToMultiByte(codePage, flags, text.data(), size, narrow.data(), length, missing,
                           nullptr);
