@@ -2,13 +2,19 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
+WINDOWS_BUILD ?= build-windows
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-plain test-sanitize fuzz-build test-fuzz fuzz clean
+.PHONY: deps deps-windows build run test test-plain test-sanitize fuzz-build test-fuzz fuzz \
+	windows test-windows compare-windows clean
 
 deps:
 	scripts/install-deps.sh
+
+# The cross-compiler and wine are asked for only here (about 1.3 GB).
+deps-windows:
+	scripts/install-deps.sh --windows
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -42,5 +48,30 @@ fuzz: fuzz-build
 	cd $(FUZZ_BUILD) && ./fuzz-kernels -max_total_time=$(FUZZ_SECONDS) -max_len=20000 \
 		-jobs=$(JOBS) -workers=$(JOBS) grown ../fuzz/corpus
 
+# Windows: kolbrant-scan.exe cross-built with mingw-w64, statically linked;
+# its tests run under wine with a wine prefix inside the build folder.
+WINE_ENV = WINEDEBUG=-all WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine-prefix
+
+windows: deps-windows
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+		-DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WINDOWS_BUILD) -j$(JOBS) --target kolbrant-scan
+
+# A wineserver that outlives each program by a minute spares every test the
+# start of a new one; wineboot starts wine's own services once, with no test's
+# output open, so that no test waits for them to leave. The first start makes
+# the prefix (about 15 s).
+test-windows: windows
+	mkdir -p $(WINDOWS_BUILD)/wine-prefix
+	env $(WINE_ENV) wineserver -p60
+	env $(WINE_ENV) wine wineboot </dev/null >/dev/null 2>&1
+	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
+	env $(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j$(JOBS)
+
+# The same corpus scanned by both builds; the reports must agree.
+compare-windows: build windows
+	cmake --build $(BUILD) --target make-corpus
+	bench/compare-windows.sh
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -1,5 +1,6 @@
 // kolbrant-scan [OPTIONS] [FOLDER]: the "Go!" run without a window, for batch and CI use.
 
+#include "Console.h"
 #include "FolderListing.h"
 #include "IoError.h"
 #include "ScanReports.h"
@@ -9,15 +10,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -49,8 +47,7 @@ constexpr const char* kVersion = "kolbrant-scan " KOLBRANT_VERSION "\n";
 // Standard output and error are checked like any file: a failed write is an
 // I/O error with the message of its cause.
 void Print(std::FILE* stream, std::string_view text) {
-    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0)
-        throw IoErrorFromErrno(errno);
+    WriteConsoleText(stream, text);
 }
 
 // Whether a progress line stands unfinished on the terminal.
@@ -220,24 +217,19 @@ struct TCommand {
 // own output, as a second run in the same folder would otherwise do.
 void LeaveOutReports(TFolderFiles& files) {
     std::vector<TFileIdentity> reports;
-    for (const char* name : {kPlainReportName, kBBCodeReportName}) {
-        struct stat info {};
-        if (::stat(name, &info) == 0 && S_ISREG(info.st_mode))
-            reports.push_back({info.st_dev, info.st_ino});
-    }
+    for (const char* name : {kPlainReportName, kBBCodeReportName})
+        if (std::optional<TFileIdentity> report = RegularFileIdentity(name))
+            reports.push_back(*report);
     if (reports.empty()) return;
     TFolderFiles kept;
     for (std::size_t i = 0; i < files.Paths.size(); ++i) {
-        bool report = false;
-        if (files.Inodes[i] == 0 ||
-            std::any_of(reports.begin(), reports.end(),
-                        [&](const TFileIdentity& r) { return r.Inode == files.Inodes[i]; })) {
-            struct stat info {};
-            report = ::stat(files.Paths[i].c_str(), &info) == 0 &&
-                     std::find(reports.begin(), reports.end(),
-                               TFileIdentity{info.st_dev, info.st_ino}) != reports.end();
+        // Only a file whose index is unknown or a report's is examined.
+        auto sameIndex = [&](const TFileIdentity& r) { return r.Index == files.Inodes[i]; };
+        if (files.Inodes[i] == 0 || std::any_of(reports.begin(), reports.end(), sameIndex)) {
+            std::optional<TFileIdentity> file = RegularFileIdentity(files.Paths[i]);
+            if (file && std::find(reports.begin(), reports.end(), *file) != reports.end())
+                continue;
         }
-        if (report) continue;
         kept.Paths.push_back(std::move(files.Paths[i]));
         kept.Inodes.push_back(files.Inodes[i]);
     }
@@ -249,17 +241,20 @@ int Scan(const TCommand& command) {
     if (!normal) throw ESettingPath(command.Folder);
     const std::string& folderPath = *normal;
     // The reports go to the working directory; every listed path is absolute.
-    if (!command.OutputDir.empty() && ::chdir(command.OutputDir.c_str()) != 0) {
-        EInOutError error = IoErrorFromErrno(errno);
-        error.NameFile(command.OutputDir);
-        throw error;
+    if (!command.OutputDir.empty()) {
+        try {
+            ChangeWorkingDirectory(command.OutputDir);
+        } catch (EInOutError& error) {
+            error.NameFile(command.OutputDir);
+            throw;
+        }
     }
     TFolderFiles files =
         command.Recursive ? ListFolderTreeFiles(folderPath) : ListFolderFilesAndInodes(folderPath);
     if (command.WriteReports) LeaveOutReports(files);
     // Findings written to the same terminal would break the progress line.
     bool withProgress =
-        ::isatty(STDERR_FILENO) && (command.Format == TFormat::None || !::isatty(STDOUT_FILENO));
+        IsTerminal(stderr) && (command.Format == TFormat::None || !IsTerminal(stdout));
     TScanOptions options;
     options.FileInodes = &files.Inodes;
     options.WriteReports = command.WriteReports;
@@ -338,21 +333,21 @@ std::string ErrorLine(const std::exception& error, const TCommand& command) {
     if (!io || io->Path().empty()) return message + "\n";
     std::string path = io->Path();
     // A report's name is relative to the reports' folder.
-    if (path[0] != '/' && !command.OutputDir.empty() && path != command.OutputDir)
+    bool report = path == kPlainReportName || path == kBBCodeReportName;
+    if (report && !command.OutputDir.empty())
         path = JoinPath(command.OutputDir, path);
     return "kolbrant-scan: " + path + ": " + message + "\n";
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
-    StopScanOnSignals({SIGINT, SIGTERM, SIGHUP});
+int kolbrant::RunCommand(int argc, char** argv) {
+    StopOnConsoleSignals();
     TCommand command;
     try {
         return Run(argc, argv, command);
     } catch (const EScanInterrupted& stop) {
-        const char* name = ::sigabbrev_np(stop.Signal());
-        return Report("Prohledávání přerušeno (SIG" + std::string(name ? name : "?") + ").\n",
+        return Report("Prohledávání přerušeno (SIG" + SignalName(stop.Signal()) + ").\n",
                       kExitSignalBase + stop.Signal());
     } catch (const std::exception& error) {
         return Report(ErrorLine(error, command), kExitError);

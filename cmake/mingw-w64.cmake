@@ -17,7 +17,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Programs that run with no DLLs beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# wine runs the tests (and the tests' discovery while building) with a prefix
+# of its own inside the build folder, so that nothing depends on ~/.wine, and
+# without its debug messages.
 find_program(KOLBRANT_WINE NAMES wine64 wine)
 if(KOLBRANT_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${KOLBRANT_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix ${KOLBRANT_WINE})
 endif()

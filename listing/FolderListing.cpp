@@ -1,56 +1,10 @@
 #include "FolderListing.h"
 
-#include "Directory.h"
 #include "IoError.h"
-
-#include <QCollator>
-#include <QFile>
-#include <QLocale>
-
-#include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <filesystem>
-#include <numeric>
-#include <sys/stat.h>
 
 namespace kolbrant {
 
 namespace {
-
-// One entry of a folder: its name, and the inode number of what it leads to.
-struct TEntry {
-    std::string Name;
-    ino_t Inode;
-};
-
-// The kind of an entry, as a d_type value, and the inode number of what it
-// leads to. A link counts as what it points to; a dangling link or a loop is
-// nothing (DT_UNKNOWN). A link whose target cannot be examined for another
-// reason (no search permission on its way, an I/O error) counts as a file, so
-// that it is listed and reading it fails with its own message.
-std::pair<unsigned char, ino_t> Examine(const TDirectory& dir, const dirent& entry) {
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return {entry.d_type, entry.d_ino};
-    struct stat info {};
-    if (RetryInterrupted([&] { return ::fstatat(dir.Fd(), entry.d_name, &info, 0); }) != 0) {
-        bool absent = errno == ENOENT || errno == ENOTDIR || errno == ELOOP;
-        return {absent ? DT_UNKNOWN : DT_REG, 0};
-    }
-    unsigned char type = S_ISREG(info.st_mode)   ? DT_REG
-                         : S_ISDIR(info.st_mode) ? DT_DIR
-                                                 : DT_UNKNOWN;
-    return {type, info.st_ino};
-}
-
-// Whether an entry is a folder itself, not a link to one.
-bool IsOwnFolder(const TDirectory& dir, const dirent& entry) {
-    if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
-    struct stat info {};
-    return RetryInterrupted([&] {
-               return ::fstatat(dir.Fd(), entry.d_name, &info, AT_SYMLINK_NOFOLLOW);
-           }) == 0 &&
-           S_ISDIR(info.st_mode);
-}
 
 bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
@@ -58,68 +12,6 @@ bool IsDigit(unsigned char c) {
 
 unsigned char AsciiLower(unsigned char c) {
     return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-}
-
-bool UsesCLocale() {
-    QLocale locale = QLocale::system();
-    return locale.language() == QLocale::C;
-}
-
-// Sorts items by their names (nameOf(item)) with the collator's keys.
-template <class TItem, class TNameOf>
-void SortByKeys(std::vector<TItem>& items, TNameOf nameOf, const QCollator& collator) {
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(items.size());
-    for (const TItem& item : items) {
-        const std::string& name = nameOf(item);
-        keys.push_back(collator.sortKey(QFile::decodeName(
-            QByteArray::fromRawData(name.data(), static_cast<qsizetype>(name.size())))));
-    }
-    std::vector<std::size_t> order(items.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        int byKey = keys[a].compare(keys[b]);
-        return byKey != 0 ? byKey < 0 : nameOf(items[a]) < nameOf(items[b]);
-    });
-    std::vector<TItem> sorted;
-    sorted.reserve(items.size());
-    for (std::size_t index : order)
-        sorted.push_back(std::move(items[index]));
-    items = std::move(sorted);
-}
-
-template <class TItem, class TNameOf>
-void SortItemsLikeFileManager(std::vector<TItem>& items, TNameOf nameOf) {
-    if (UsesCLocale()) {
-        std::sort(items.begin(), items.end(), [&](const TItem& a, const TItem& b) {
-            int natural = CompareNaturally(nameOf(a), nameOf(b));
-            return natural != 0 ? natural < 0 : nameOf(a) < nameOf(b);
-        });
-        return;
-    }
-    QCollator collator(QLocale::system());
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    SortByKeys(items, nameOf, collator);
-}
-
-// The visible entries of one kind, in file-manager order.
-std::vector<TEntry> ListEntries(const std::string& folderPath, TEntryKind kind) {
-    TDirectory dir(folderPath);
-    std::vector<TEntry> entries;
-    const unsigned char wanted = kind == TEntryKind::Files ? DT_REG : DT_DIR;
-    while (const dirent* entry = dir.Next()) {
-        if (entry->d_name[0] == '.') continue;
-        if (kind == TEntryKind::OwnFolders) {
-            if (IsOwnFolder(dir, *entry)) entries.push_back({entry->d_name, entry->d_ino});
-            continue;
-        }
-        auto [type, inode] = Examine(dir, *entry);
-        if (type == wanted) entries.push_back({entry->d_name, inode});
-    }
-    SortItemsLikeFileManager(entries,
-                             [](const TEntry& entry) -> const std::string& { return entry.Name; });
-    return entries;
 }
 
 } // namespace
@@ -157,73 +49,11 @@ int CompareNaturally(const std::string& a, const std::string& b) {
     return 0;
 }
 
-void SortLikeFileManager(std::vector<std::string>& names) {
-    SortItemsLikeFileManager(names,
-                             [](const std::string& name) -> const std::string& { return name; });
-}
-
-std::vector<std::string> ListFolderNames(const std::string& folderPath, TEntryKind kind) {
-    std::vector<TEntry> entries = ListEntries(folderPath, kind);
-    std::vector<std::string> names;
-    names.reserve(entries.size());
-    for (TEntry& entry : entries)
-        names.push_back(std::move(entry.Name));
-    return names;
-}
-
-namespace {
-
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat infoA {
-    }, infoB{};
-    return ::stat(a.c_str(), &infoA) == 0 && ::stat(b.c_str(), &infoB) == 0 &&
-           infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
-}
-
-} // namespace
-
-std::optional<std::string> NormalFolderPath(const std::string& text) {
-    // A NUL byte would cut the text short for the file system, which would then
-    // resolve a path other than the one given.
-    struct stat info {};
-    if (text.empty() || text.find('\0') != std::string::npos || ::stat(text.c_str(), &info) != 0 ||
-        !S_ISDIR(info.st_mode))
-        return std::nullopt;
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(text, error);
-    if (error) return std::nullopt;
-    std::string folded = absolute.lexically_normal().string();
-    while (folded.size() > 1 && folded.back() == '/')
-        folded.pop_back();
-    if (SameFile(folded, text)) return folded;
-    std::filesystem::path physical = std::filesystem::canonical(text, error);
-    if (error) return std::nullopt;
-    return physical.string();
-}
-
 std::string ESettingPath::ShownPath(const std::string& path) {
     std::string shown;
     for (char c : path)
         shown += c == '\0' ? std::string_view("\\0") : std::string_view(&c, 1);
     return shown;
-}
-
-std::string JoinPath(const std::string& folderPath, const std::string& name) {
-    std::string path = folderPath;
-    if (path.empty() || path.back() != '/') path += '/';
-    return path += name;
-}
-
-TFolderFiles ListFolderFilesAndInodes(const std::string& folderPath) {
-    std::vector<TEntry> entries = ListEntries(folderPath, TEntryKind::Files);
-    TFolderFiles files;
-    files.Paths.reserve(entries.size());
-    files.Inodes.reserve(entries.size());
-    for (const TEntry& entry : entries) {
-        files.Paths.push_back(JoinPath(folderPath, entry.Name));
-        files.Inodes.push_back(entry.Inode);
-    }
-    return files;
 }
 
 namespace {
@@ -233,8 +63,8 @@ void AddFolderTreeFiles(const std::string& folderPath, TFolderFiles& files) {
         TFolderFiles own = ListFolderFilesAndInodes(folderPath);
         files.Paths.insert(files.Paths.end(), own.Paths.begin(), own.Paths.end());
         files.Inodes.insert(files.Inodes.end(), own.Inodes.begin(), own.Inodes.end());
-        for (const TEntry& folder : ListEntries(folderPath, TEntryKind::OwnFolders))
-            AddFolderTreeFiles(JoinPath(folderPath, folder.Name), files);
+        for (const std::string& folder : ListFolderNames(folderPath, TEntryKind::OwnFolders))
+            AddFolderTreeFiles(JoinPath(folderPath, folder), files);
     } catch (EInOutError& error) {
         error.NameFile(folderPath);
         throw;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace kolbrant {
@@ -14,23 +14,26 @@ enum class TEntryKind {
     OwnFolders, // folders alone, not links to them (a walk down the tree never loops)
 };
 
-// The names (raw bytes) of one folder's entries of one kind, not recursive,
-// in the order a file manager shows them. Names starting with "." are hidden
-// and left out, and so are dangling links and link loops; a link whose target
-// cannot be examined for another reason (EACCES, EIO) is taken for a file.
-// Raises EInOutError when the folder cannot be read.
+// The names (raw bytes on POSIX, UTF-8 on Windows) of one folder's entries of
+// one kind, not recursive, in the order a file manager shows them. Hidden
+// entries are left out (on POSIX names starting with "."; on Windows those
+// marked hidden or system, as Explorer shows a folder), and so are dangling
+// links and link loops; a link whose target cannot be examined for another
+// reason (EACCES, EIO) is taken for a file. Raises EInOutError when the
+// folder cannot be read.
 std::vector<std::string> ListFolderNames(const std::string& folderPath, TEntryKind kind);
 
-// The full paths (folder + "/" + name) of a folder's visible files, in
+// The full paths (JoinPath(folder, name)) of a folder's visible files, in
 // file-manager order: what the window's file list and kolbrant-scan show.
 std::vector<std::string> ListFolderFiles(const std::string& folderPath);
 
 // A folder's visible files as ListFolderFiles gives them, with the inode
 // number of each as the listing read it (the target's for a link, 0 when it
 // could not be examined): what RunBracketScan takes to check its reports.
+// On Windows, where the share modes do that check, every number is 0.
 struct TFolderFiles {
     std::vector<std::string> Paths;
-    std::vector<ino_t> Inodes;
+    std::vector<std::uint64_t> Inodes;
 };
 TFolderFiles ListFolderFilesAndInodes(const std::string& folderPath);
 
@@ -57,16 +60,18 @@ private:
 // holding a NUL byte names none). A
 // relative text is taken from the working directory. Where folding ".."
 // lexically would name another folder (a ".." after a symbolic link), the
-// physical path is given instead.
+// physical path is given instead; on Windows ".." is folded lexically, as
+// Windows itself resolves it, and every "/" becomes "\\".
 std::optional<std::string> NormalFolderPath(const std::string& text);
 
-// Joins a folder path and an entry name with exactly one "/".
+// Joins a folder path and an entry name with exactly one separator: "/" on
+// POSIX, "\\" on Windows (where a folder ending in "/" keeps it).
 std::string JoinPath(const std::string& folderPath, const std::string& name);
 
 // Sorts names as a file manager does: case-insensitive, digit runs compared by
 // value ("a2" before "a10"), in the user's locale; under the C/POSIX locale a
-// locale-independent natural order. Ties are broken by the raw bytes, so the
-// order is total.
+// locale-independent natural order; on Windows Explorer's (StrCmpLogicalW).
+// Ties are broken by the raw bytes, so the order is total.
 void SortLikeFileManager(std::vector<std::string>& names);
 
 // The locale-independent natural order used under the C/POSIX locale; negative,

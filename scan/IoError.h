@@ -38,13 +38,21 @@ inline constexpr int kAccessDenied = 5;
 // The message of a code: the table's text, or "I/O error N" for any other.
 std::string IoErrorMessage(int code);
 
-// Translates an errno value into the code of the table. An errno without an
+// POSIX: translates an errno value into the code of the table. An errno without an
 // entry becomes 1000 + errno, so that it never reads as one of the table's
 // messages (EIO is 5 on Linux, which is "File access denied" in the table).
 int IoErrorCodeFromErrno(int errnoValue);
 
-// The error of the errno value of a failed call.
+// POSIX: the error of the errno value of a failed call.
 EInOutError IoErrorFromErrno(int errnoValue);
+
+// Windows: the code of a GetLastError value. The table's codes are Windows'
+// own and are kept as they are; ERROR_HANDLE_DISK_FULL (39) and
+// ERROR_DISK_FULL (112) give 101, "Disk full".
+int IoErrorCodeFromWin32(unsigned long error);
+
+// Windows: the error of a GetLastError value.
+EInOutError IoErrorFromWin32(unsigned long error);
 
 // Makes a system call until a signal no longer interrupts it (EINTR) and
 // returns its result; for calls that fail with -1 and errno.

@@ -1,6 +1,7 @@
 #include "ScanReports.h"
 
 #include "IoError.h"
+#include "ReportPath.h"
 
 #include <charconv>
 #include <string>
@@ -52,12 +53,12 @@ constexpr std::string_view kBBEndings[] = {
 // clang-format on
 
 void WriteFindingLine(TTextFileWriter& report, const TBracketFinding& finding,
-                      const TLinePieces& pieces, std::string_view ending) {
+                      std::string_view path, const TLinePieces& pieces, std::string_view ending) {
     char line[24], count[24];
     auto lineEnd = std::to_chars(line, line + sizeof line, finding.BlockStartLine).ptr;
     auto countEnd = std::to_chars(count, count + sizeof count, finding.Count).ptr;
     report.Write(pieces.BeforePath);
-    report.Write(finding.FilePath);
+    report.Write(path);
     report.Write(pieces.BeforeLine);
     report.Write(std::string_view(line, static_cast<std::size_t>(lineEnd - line)));
     report.Write(pieces.BeforeCount);
@@ -97,6 +98,8 @@ void TScanReports::OpenReports(const TReadsAnyOf& readsAnyOf) {
 
 void TScanReports::WriteHeader(std::string_view folderPath) {
     if (!written_) return;
+    std::string storage;
+    folderPath = ReportPathText(folderPath, storage);
     std::string line;
     line.append(kHeaderText).append(folderPath).append(kLineEnd);
     OnReport(kPlainReportName, [&] { plain_.Write(line); });
@@ -109,10 +112,12 @@ void TScanReports::WriteHeader(std::string_view folderPath) {
 void TScanReports::WriteFinding(const TBracketFinding& finding) {
     if (!written_) return;
     auto missing = static_cast<std::size_t>(finding.Missing);
+    std::string storage;
+    std::string_view path = ReportPathText(finding.FilePath, storage);
     OnReport(kPlainReportName,
-             [&] { WriteFindingLine(plain_, finding, kPlainPieces, kPlainEndings[missing]); });
+             [&] { WriteFindingLine(plain_, finding, path, kPlainPieces, kPlainEndings[missing]); });
     OnReport(kBBCodeReportName,
-             [&] { WriteFindingLine(bbcode_, finding, kBBPieces, kBBEndings[missing]); });
+             [&] { WriteFindingLine(bbcode_, finding, path, kBBPieces, kBBEndings[missing]); });
 }
 
 void TScanReports::CloseReports() {

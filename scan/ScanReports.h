@@ -15,11 +15,12 @@ inline constexpr const char* kBBCodeReportName = "vystupBB.txt";
 // The two reports of a run, "vystup.txt" and "vystupBB.txt" in the working
 // directory: a header line naming the folder, then one line per finding, each
 // ended by CR LF. Fixed phrases are Windows-1250 bytes; paths are written as
-// the raw bytes they are. Call order: OpenReports, WriteHeader, any number of
+// ReportPathText gives them (raw bytes on POSIX, the ANSI code page on
+// Windows). Call order: OpenReports, WriteHeader, any number of
 // WriteFinding, CloseReports. Every operation raises EInOutError on failure;
 // a report left open by a failure is flushed and closed by the destructor.
-// The reports are locked while they are open, so that two runs in one working
-// directory never write them at once.
+// The reports are held while they are open (a lock on POSIX, the share mode on
+// Windows), so that two runs in one working directory never write them at once.
 class TScanReports {
 public:
     // Reports that are not written (written false) open no file and take the

@@ -1,125 +1,19 @@
 #include "ScanRun.h"
 
 #include "BracketScanner.h"
-#include "Directory.h"
 #include "IoError.h"
+#include "ReportGuard.h"
 #include "ScanReports.h"
 #include "ScanStop.h"
 #include "TextFile.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <map>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <unordered_map>
 
 namespace kolbrant {
 
 namespace {
 
 constexpr std::size_t kReadBufferSize = 64 * 1024;
-
-// One input file, open read-only while it is scanned.
-class TInputFile {
-public:
-    // Opens without blocking, so that a FIFO without a writer cannot hang the
-    // run; only a regular file that is not one of the run's own reports is
-    // accepted.
-    TInputFile(const std::string& path, const TScanReports& reports) {
-        fd_ = OpenChecked(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        struct stat info {};
-        if (RetryInterrupted([&] { return ::fstat(fd_, &info); }) != 0)
-            Fail(IoErrorFromErrno(errno));
-        if (!S_ISREG(info.st_mode)) Fail(EInOutError(kAccessDenied));
-        if (reports.IsReport({info.st_dev, info.st_ino})) Fail(EInOutError(kSharingViolation));
-        size_ = info.st_size;
-    }
-    TInputFile(const TInputFile&) = delete;
-    TInputFile& operator=(const TInputFile&) = delete;
-    ~TInputFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-    // Reads up to size bytes; returns 0 at the end of the file.
-    std::size_t Read(unsigned char* buffer, std::size_t size) {
-        std::size_t got = ReadChecked(fd_, buffer, size);
-        position_ += static_cast<off_t>(got);
-        return got;
-    }
-
-    // Whether a read that returned fewer bytes than asked for ended the file,
-    // so that the read that would return 0 can be spared. Only a file with a
-    // size on record counts: some (those of /proc) show size 0 yet hold text.
-    bool EndedBy(std::size_t got, std::size_t asked) const {
-        return got < asked && size_ > 0 && position_ >= size_;
-    }
-
-    void Close() {
-        int fd = fd_;
-        fd_ = -1;
-        CloseChecked(fd);
-    }
-
-private:
-    [[noreturn]] void Fail(const EInOutError& error) {
-        ::close(fd_);
-        fd_ = -1;
-        throw error;
-    }
-
-    int fd_ = -1;
-    off_t size_ = 0;
-    off_t position_ = 0;
-};
-
-// The inode number of each listed file as its folder's entries give it, for a
-// caller that has none: one read of a folder costs a small part of examining
-// each of its files (a stat walks the path and reads the inode). 0, to be
-// examined, for a link (only its target counts) and for a name not found.
-std::vector<ino_t> InodesFromFolders(const std::vector<std::string>& paths) {
-    std::vector<ino_t> inodes(paths.size(), 0);
-    std::map<std::string, std::unordered_map<std::string_view, std::size_t>> byFolder;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        std::string_view path = paths[i];
-        std::size_t slash = path.rfind('/');
-        std::string folder = slash == std::string_view::npos ? "."
-                             : slash == 0                    ? "/"
-                                                             : std::string(path.substr(0, slash));
-        byFolder[folder][path.substr(slash + 1)] = i;
-    }
-    for (const auto& [folder, names] : byFolder) {
-        try {
-            TDirectory dir(folder);
-            while (const dirent* entry = dir.Next()) {
-                auto named = names.find(entry->d_name);
-                if (named != names.end() && entry->d_type == DT_REG)
-                    inodes[named->second] = entry->d_ino;
-            }
-        } catch (const EInOutError&) {
-            // The files of a folder that cannot be read are examined one by one.
-        }
-    }
-    return inodes;
-}
-
-// Whether one of the listed files is one of these files. A file whose inode
-// number is known and none of theirs is not examined; one that cannot be
-// examined is none of them: its own open fails later with its own message.
-bool ListsAnyOf(const std::vector<std::string>& paths, const std::vector<ino_t>& inodes,
-                const std::vector<TFileIdentity>& files) {
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        auto sameInode = [&](const TFileIdentity& file) { return file.Inode == inodes[i]; };
-        if (inodes[i] != 0 && std::none_of(files.begin(), files.end(), sameInode)) continue;
-        struct stat info {};
-        if (RetryInterrupted([&] { return ::stat(paths[i].c_str(), &info); }) != 0) continue;
-        TFileIdentity identity{info.st_dev, info.st_ino};
-        if (std::find(files.begin(), files.end(), identity) != files.end()) return true;
-    }
-    return false;
-}
 
 // Follows where an editor is in a file, byte by byte.
 class TEditorCursor {
@@ -167,12 +61,11 @@ std::size_t FeedWithPositions(TBracketScanner& scanner, TEditorCursor& cursor,
 std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& filePaths,
                  const TScanProgressCallback& onProgress, const TScanOptions& options) {
     if (int signal = PendingScanStop()) throw EScanInterrupted(signal);
-    const std::vector<ino_t>* fileInodes = options.FileInodes;
+    const std::vector<std::uint64_t>* fileInodes = options.FileInodes;
     TScanReports reports(options.WriteReports);
     reports.OpenReports([&](const std::vector<TFileIdentity>& files) {
-        if (fileInodes && fileInodes->size() == filePaths.size())
-            return ListsAnyOf(filePaths, *fileInodes, files);
-        return ListsAnyOf(filePaths, InodesFromFolders(filePaths), files);
+        bool given = fileInodes && fileInodes->size() == filePaths.size();
+        return ListsAnyOf(filePaths, given ? fileInodes : nullptr, files);
     });
     reports.WriteHeader(folderPath);
 
@@ -197,7 +90,9 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
         stopWhenAsked();
         const std::string& path = filePaths[static_cast<std::size_t>(i)];
         try {
-            TInputFile file(path, reports);
+            TInputFile file(path);
+            if (file.Identity() && reports.IsReport(*file.Identity()))
+                throw EInOutError(kSharingViolation);
             scanner.BeginFile(path);
             TEditorCursor cursor;
             TEditorPosition blockStart;

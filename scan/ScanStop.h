@@ -28,11 +28,13 @@ int PendingScanStop() noexcept;
 void ClearScanStop() noexcept;
 
 // Makes each of these signals request a stop and, when notifyFd is not -1,
-// write its number as one byte to notifyFd (to wake a message loop). The same
-// signal a second time takes its default action, so that a program that does
-// not come to a stop can still be ended. Also ignores SIGPIPE and SIGXFSZ, so
-// that a write to a FIFO whose reader left, or past the file size limit, fails
-// with an I/O error (EPIPE, EFBIG) instead of killing the program unheard.
+// write its number as one byte to notifyFd (to wake a message loop; POSIX
+// only). The same signal a second time takes its default action, so that a
+// program that does not come to a stop can still be ended. On POSIX also
+// ignores SIGPIPE and SIGXFSZ, so that a write to a FIFO whose reader left, or
+// past the file size limit, fails with an I/O error (EPIPE, EFBIG) instead of
+// killing the program unheard. On Windows the signals are the run-time's:
+// SIGINT for Ctrl+C, SIGBREAK for Ctrl+Break.
 void StopScanOnSignals(std::initializer_list<int> signalNumbers, int notifyFd = -1);
 
 } // namespace kolbrant

@@ -2,36 +2,9 @@
 
 #include "IoError.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace kolbrant {
 
-namespace {
-
-constexpr std::size_t kWriteBufferSize = 64 * 1024;
-
-// Locks the whole file for writing, without waiting. An open file description
-// lock belongs to this open of the file, so that it also keeps out a second
-// run inside the same process, and it goes when the descriptor is closed.
-void LockForWriting(int fd) {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (RetryInterrupted([&] { return ::fcntl(fd, F_OFD_SETLK, &lock); }) == 0) return;
-    if (errno == EAGAIN || errno == EACCES) throw EInOutError(kSharingViolation);
-    throw IoErrorFromErrno(errno);
-}
-
-struct stat StatChecked(int fd) {
-    struct stat info {};
-    if (RetryInterrupted([&] { return ::fstat(fd, &info); }) != 0) throw IoErrorFromErrno(errno);
-    return info;
-}
-
-} // namespace
+// The buffer's part of the writer; the platform files open, write and close.
 
 TTextFileWriter::~TTextFileWriter() {
     if (!IsOpen()) return;
@@ -39,54 +12,7 @@ TTextFileWriter::~TTextFileWriter() {
         if (failedCode_ == 0) Flush();
     } catch (const EInOutError&) {
     }
-    ::close(fd_);
-}
-
-int OpenChecked(const std::string& path, int flags, mode_t mode) {
-    int fd = RetryInterrupted([&] { return ::open(path.c_str(), flags, mode); });
-    if (fd < 0) throw IoErrorFromErrno(errno);
-    return fd;
-}
-
-std::size_t ReadChecked(int fd, void* buffer, std::size_t size) {
-    ssize_t got = RetryInterrupted([&] { return ::read(fd, buffer, size); });
-    if (got < 0) throw IoErrorFromErrno(errno);
-    return static_cast<std::size_t>(got);
-}
-
-void CloseChecked(int fd) {
-    if (::close(fd) != 0 && errno != EINTR) throw IoErrorFromErrno(errno);
-}
-
-void TTextFileWriter::Open(const std::string& path) {
-    // Without O_NONBLOCK a FIFO that nobody reads would hang the open; such a
-    // FIFO fails with ENXIO ("File access denied") instead, and a file that
-    // opens writes as usual. No O_TRUNC: what the file holds is dropped only
-    // once it is locked, so that a writer that finds it in use changes nothing.
-    int fd = OpenChecked(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    try {
-        int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
-            throw IoErrorFromErrno(errno);
-        struct stat info = StatChecked(fd);
-        // Only a regular file is locked: a device such as /dev/null is shared by
-        // every program, and a FIFO keeps nothing to protect.
-        if (S_ISREG(info.st_mode)) LockForWriting(fd);
-        identity_ = {info.st_dev, info.st_ino};
-        regular_ = S_ISREG(info.st_mode);
-    } catch (const EInOutError&) {
-        ::close(fd);
-        throw;
-    }
-    fd_ = fd;
-    failedCode_ = 0;
-    buffer_.clear();
-    buffer_.reserve(kWriteBufferSize);
-}
-
-void TTextFileWriter::Truncate() {
-    if (regular_ && RetryInterrupted([&] { return ::ftruncate(fd_, 0); }) != 0)
-        throw IoErrorFromErrno(errno);
+    CloseHandleQuietly();
 }
 
 void TTextFileWriter::Create(const std::string& path) {
@@ -94,24 +20,9 @@ void TTextFileWriter::Create(const std::string& path) {
     Truncate();
 }
 
-void TTextFileWriter::WriteAll(const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t written = RetryInterrupted([&] { return ::write(fd_, data, size); });
-        if (written < 0) {
-            // What was written stays; nothing after it may follow, or the
-            // buffer would be written again from its start.
-            failedCode_ = IoErrorCodeFromErrno(errno);
-            buffer_.clear();
-            throw EInOutError(failedCode_);
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
-
 void TTextFileWriter::WriteThrough(std::string_view bytes) {
     Flush();
-    if (bytes.size() >= kWriteBufferSize)
+    if (bytes.size() >= buffer_.capacity())
         WriteAll(bytes.data(), bytes.size());
     else
         buffer_.append(bytes);
@@ -129,40 +40,10 @@ void TTextFileWriter::Close() {
     try {
         Flush();
     } catch (const EInOutError&) {
-        ::close(fd_);
-        fd_ = -1;
+        CloseHandleQuietly();
         throw;
     }
-    int fd = fd_;
-    fd_ = -1;
-    // close() may report a delayed write error (NFS, quota).
-    CloseChecked(fd);
-}
-
-std::string ReadFirstLine(const std::string& path) {
-    int fd = OpenChecked(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    std::string line;
-    char buffer[4096];
-    try {
-        for (;;) {
-            std::size_t got = ReadChecked(fd, buffer, sizeof buffer);
-            std::string_view chunk(buffer, got);
-            std::size_t end = chunk.find_first_of(std::string_view("\r\n\x1A", 3));
-            line.append(chunk.substr(0, end));
-            if (got == 0 || end != std::string_view::npos) break;
-        }
-    } catch (const EInOutError&) {
-        ::close(fd);
-        throw;
-    }
-    CloseChecked(fd);
-    return line;
-}
-
-bool FileExists(const std::string& path) {
-    struct stat info {};
-    return RetryInterrupted([&] { return ::stat(path.c_str(), &info); }) == 0 &&
-           S_ISREG(info.st_mode);
+    CloseHandleChecked();
 }
 
 } // namespace kolbrant

@@ -1,26 +1,32 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace kolbrant {
 
-// Which file a name or descriptor leads to, whatever the path.
+// Which file a name or handle leads to, whatever the path: the device and
+// inode number on POSIX, the volume serial number and file index on Windows.
 struct TFileIdentity {
-    dev_t Device = 0;
-    ino_t Inode = 0;
+    std::uint64_t Volume = 0;
+    std::uint64_t Index = 0;
     bool operator==(const TFileIdentity&) const = default;
 };
 
+// Paths are byte strings: raw bytes on POSIX, UTF-8 on Windows (turned into
+// UTF-16 for every call of the system).
+
 // A text file open for writing through a small buffer. Every open, write and
-// close is checked and raises EInOutError. A regular file is locked against
-// other writers (an open file description lock) from Open until it is closed.
-// After a failed write nothing more is written, so that the file holds exactly
-// the bytes that reached it before the failure and never a block twice. The
-// destructor closes a file still open, flushing what it can (unless a write
-// failed) and swallowing errors, so that a run that failed leaves what it had
-// written on disk.
+// close is checked and raises EInOutError. A regular file is kept from other
+// writers from Open until it is closed: by an open file description lock on
+// POSIX, by its share mode (others may read only) on Windows. After a failed
+// write nothing more is written, so that the file holds exactly the bytes that
+// reached it before the failure and never a block twice. The destructor
+// closes a file still open, flushing what it can (unless a write failed) and
+// swallowing errors, so that a run that failed leaves what it had written on
+// disk.
 class TTextFileWriter {
 public:
     TTextFileWriter() = default;
@@ -29,16 +35,16 @@ public:
     ~TTextFileWriter();
 
     // Opens the file (a name relative to the working directory or an absolute
-    // path, as raw bytes) for writing without changing what it holds; creates
-    // it when missing. Raises the sharing violation, code 32, when another
-    // writer holds the file's lock.
+    // path) for writing without changing what it holds; creates it when
+    // missing. Raises the sharing violation, code 32, when another writer
+    // holds the file.
     void Open(const std::string& path);
 
     // Empties the open file. Only a regular file has content to drop; a device
     // or FIFO is written as it is.
     void Truncate();
 
-    // Open, then Truncate: the file is emptied only once it is locked.
+    // Open, then Truncate: the file is emptied only once it is held.
     void Create(const std::string& path);
 
     // Appends bytes; they reach the file when the buffer fills or at Close.
@@ -52,39 +58,71 @@ public:
     // Flushes and closes; raises the first error of either.
     void Close();
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return handle_ != kNoHandle; }
 
-    // The open file's identity, and whether it is a regular file.
+    // The open file's identity (where the platform gives one for the check
+    // below), and whether it is a regular (disk) file.
     const TFileIdentity& Identity() const { return identity_; }
     bool IsRegularFile() const { return regular_; }
 
     // Whether the open file is the file with this identity.
-    bool IsFile(const TFileIdentity& identity) const { return IsOpen() && identity == identity_; }
+    bool IsFile(const TFileIdentity& identity) const {
+        return IsOpen() && regular_ && identity == identity_;
+    }
 
 private:
+    // A descriptor on POSIX, a HANDLE on Windows; -1 (INVALID_HANDLE_VALUE
+    // there) while no file is open.
+    static constexpr std::intptr_t kNoHandle = -1;
+
     void WriteThrough(std::string_view bytes);
     void Flush();
     void WriteAll(const char* data, std::size_t size);
+    void CloseHandleChecked();
+    void CloseHandleQuietly() noexcept;
 
-    int fd_ = -1;
+    std::intptr_t handle_ = kNoHandle;
     TFileIdentity identity_;
     bool regular_ = false;
     int failedCode_ = 0; // the code of a failed write; nothing is written after it
     std::string buffer_;
 };
 
-// Opens a file with these open(2) flags, retrying an interrupted open;
-// raises EInOutError when it fails.
-int OpenChecked(const std::string& path, int flags, mode_t mode = 0);
+// One input file of a run, open read-only while it is scanned and shared with
+// readers only. Only a regular (disk) file is accepted: anything else (a FIFO,
+// a device such as CON or NUL, a pipe) fails with "File access denied" at once,
+// never hangs. Every call raises EInOutError when it fails; the destructor
+// closes a file still open.
+class TInputFile {
+public:
+    explicit TInputFile(const std::string& path);
+    TInputFile(const TInputFile&) = delete;
+    TInputFile& operator=(const TInputFile&) = delete;
+    ~TInputFile();
 
-// Reads up to size bytes, retrying an interrupted read; returns 0 at the end
-// of the file. Raises EInOutError when the read fails.
-std::size_t ReadChecked(int fd, void* buffer, std::size_t size);
+    // Reads up to size bytes; returns 0 at the end of the file.
+    std::size_t Read(unsigned char* buffer, std::size_t size);
 
-// Closes a descriptor and raises EInOutError when close reports an error. An
-// interrupted close is not retried: Linux has released the descriptor by then,
-// and closing the number again could close a file opened meanwhile.
-void CloseChecked(int fd);
+    // Whether a read that returned fewer bytes than asked for ended the file,
+    // so that the read that would return 0 can be spared. Only a file with a
+    // size on record counts: some (those of /proc) show size 0 yet hold text.
+    bool EndedBy(std::size_t got, std::size_t asked) const {
+        return got < asked && size_ > 0 && position_ >= size_;
+    }
+
+    // The file's identity, where the run needs it to tell a report among its
+    // inputs (POSIX); on Windows the share modes refuse a report open for
+    // writing by themselves, and there is none.
+    const std::optional<TFileIdentity>& Identity() const { return identity_; }
+
+    void Close();
+
+private:
+    std::intptr_t handle_ = -1;
+    std::int64_t size_ = 0;
+    std::int64_t position_ = 0;
+    std::optional<TFileIdentity> identity_;
+};
 
 // The first line of a text file: its bytes up to the first CR, LF or 0x1A,
 // or to the end of the file. Raises EInOutError when the file cannot be
@@ -93,5 +131,12 @@ std::string ReadFirstLine(const std::string& path);
 
 // Whether a regular file (or a link to one) of this name exists.
 bool FileExists(const std::string& path);
+
+// The identity of the regular file a name leads to (through links), or none
+// when it names none or cannot be examined.
+std::optional<TFileIdentity> RegularFileIdentity(const std::string& path);
+
+// Makes a folder the process's working directory. Raises EInOutError.
+void ChangeWorkingDirectory(const std::string& path);
 
 } // namespace kolbrant

@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the window need, when
 # any of them is missing, and any further packages named as arguments (the
-# benchmarks' tools). Non-interactive; uses sudo when not run as root.
+# benchmarks' tools). With --windows, also the cross-compiler and wine that
+# `make windows` and `make test-windows` need (about 1.3 GB, so only then).
+# Non-interactive; uses sudo when not run as root.
 set -euo pipefail
 
+extra=()
+windows=()
+for argument in "$@"; do
+    if [[ "$argument" == --windows ]]; then
+        windows=(
+            g++-mingw-w64-x86-64-posix # the cross-compiler, with std::thread and std::filesystem
+            wine wine64                # runs the Windows tests
+            googletest                 # GoogleTest's sources, built for Windows
+        )
+    else
+        extra+=("$argument")
+    fi
+done
+
 packages=(
-    "$@"
+    "${extra[@]}"
+    "${windows[@]}"
     build-essential cmake
     qt6-base-dev          # Qt 6 Core and Widgets, Qt Test
     libgtest-dev          # GoogleTest

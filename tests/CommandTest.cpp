@@ -1,12 +1,20 @@
 #include "TestFiles.h"
+#ifdef _WIN32
+#include "WideText.h"
+#endif
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 namespace kolbrant {
 namespace {
@@ -17,7 +25,20 @@ using test::TProcessResult;
 using test::TTempDir;
 using test::WriteFile;
 
+#ifdef _WIN32
+// The command beside this test program, where the build put it.
+std::string CommandPath() {
+    wchar_t self[MAX_PATH];
+    DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::filesystem::path path =
+        std::filesystem::path(std::wstring(self, length)).parent_path() / KOLBRANT_SCAN_COMMAND;
+    std::u8string text = path.lexically_normal().make_preferred().u8string();
+    return std::string(text.begin(), text.end());
+}
+const std::string kCommand = CommandPath();
+#else
 const std::string kCommand = KOLBRANT_SCAN_COMMAND;
+#endif
 
 TEST(ScanCommand, ExitCodeTellsWhetherBracketsAreMissing) {
     TTempDir work, clean, broken;
@@ -38,12 +59,12 @@ TEST(ScanCommand, ExitCodeTellsWhetherBracketsAreMissing) {
                                                      "stup pro adres\xE1\xF8"
                                                      ": " +
                                                          broken.Path());
-    EXPECT_NE(report.find("\"" + broken.Path() + "/b.c\""), std::string::npos);
+    EXPECT_NE(report.find(std::string("\"") + (broken / "b.c") + "\""), std::string::npos);
 
     // Without FOLDER the working directory is scanned, but never the command's
     // own reports there, whatever name leads to them: a second run goes as the first.
     WriteFile(work / "x.c", "{(}");
-    ASSERT_EQ(::link((work / "vystup.txt").c_str(), (work / "y.c").c_str()), 0);
+    std::filesystem::create_hard_link(work / "vystup.txt", work / "y.c");
     for (int run = 0; run < 2; ++run) {
         result = RunProcess({kCommand}, work.Path());
         EXPECT_EQ(result.ExitCode, 1) << result.Stderr;
@@ -59,19 +80,20 @@ TEST(ScanCommand, ExitCodeTellsWhetherBracketsAreMissing) {
 TEST(ScanCommand, RecursionAndWhereTheReportsGo) {
     TTempDir work, out, tree;
     WriteFile(tree / "b.c", "{(}");
-    ASSERT_EQ(::mkdir((tree / "a").c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir((tree / "a/in").c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir((tree / ".hidden").c_str(), 0755), 0);
+    std::filesystem::create_directories(tree / "a/in");
+    std::filesystem::create_directory(tree / ".hidden");
     WriteFile(tree / "a/x.c", "{(}");
     WriteFile(tree / "a/in/y.c", "}");
     WriteFile(tree / ".hidden/z.c", "{(}");
+#ifndef _WIN32
     ASSERT_EQ(::symlink("a", (tree / "link").c_str()), 0);
+#endif
 
     TProcessResult result =
         RunProcess({kCommand, "-r", "--output-dir=" + out.Path(), tree.Path()}, work.Path());
     EXPECT_EQ(result.ExitCode, 1) << result.Stderr;
     EXPECT_EQ(result.Stdout, "Počet nálezů: 3\n");
-    EXPECT_NE(::access((work / "vystup.txt").c_str(), F_OK), 0);
+    EXPECT_FALSE(std::filesystem::exists(work / "vystup.txt"));
     std::string report = ReadFile(out / "vystup.txt");
     std::vector<std::string> files;
     for (std::size_t at = 0; (at = report.find("souboru \"", at)) != std::string::npos;) {
@@ -84,10 +106,11 @@ TEST(ScanCommand, RecursionAndWhereTheReportsGo) {
     result = RunProcess({kCommand, "--no-reports", "--recursive", tree.Path()}, work.Path());
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Stdout, "Počet nálezů: 3\n");
-    EXPECT_NE(::access((work / "vystup.txt").c_str(), F_OK), 0);
-    EXPECT_NE(::access((work / "vystupBB.txt").c_str(), F_OK), 0);
+    EXPECT_FALSE(std::filesystem::exists(work / "vystup.txt"));
+    EXPECT_FALSE(std::filesystem::exists(work / "vystupBB.txt"));
 }
 
+#ifndef _WIN32
 // --format prints each finding where an editor shows its block's "{" (lines
 // end at LF, CR LF or a lone CR); the count line then goes to standard error.
 TEST(ScanCommand, FindingsForEditorsAndMachines) {
@@ -195,6 +218,8 @@ TEST(ScanCommand, ProgressOnATerminal) {
               "kolbrant-scan: vystup.txt: I/O error 32.\n");
 }
 
+#endif
+
 TEST(ScanCommand, ErrorsAndUsage) {
     TTempDir work;
     WriteFile(work / "file", "");
@@ -241,6 +266,34 @@ TEST(ScanCommand, ErrorsAndUsage) {
         EXPECT_EQ(result.Stderr, c.Stderr) << c.Arguments[0];
     }
 }
+
+#ifdef _WIN32
+// Arguments come as UTF-16 through wmain: a Czech folder name reaches the
+// listing whole and the report in the ANSI code page: "ž" 9E and "á" E1 in
+// both 1250 and 1252, "č" E8 in 1250 and "?" in 1252. A device name is no
+// folder.
+TEST(ScanCommand, TakesUnicodeArgumentsAndRefusesDevices) {
+    TTempDir work, root;
+    const std::string folder = root / "slo\xC5\xBEka-\xC4\x8D\xC3\xA1";
+    ASSERT_TRUE(::CreateDirectoryW(WideFromUtf8(folder).c_str(), nullptr));
+    WriteFile(folder + "\\a.c", "{(}");
+    TProcessResult result = RunProcess({kCommand, folder}, work.Path());
+    EXPECT_EQ(result.ExitCode, 1) << result.Stderr;
+    std::string report = ReadFile(work / "vystup.txt");
+    EXPECT_EQ(report.substr(0, report.find("\r\n")), "*** V\xFD"
+                                                     "stup pro adres\xE1\xF8"
+                                                     ": " +
+                                                         root.Path() +
+                                                         "\\slo\x9E"
+                                                         "ka-" +
+                                                         (::GetACP() == 1250 ? "\xE8" : "?") +
+                                                         "\xE1");
+
+    result = RunProcess({kCommand, "NUL"}, work.Path());
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Stderr, "Error setting path: \"NUL\"\n");
+}
+#endif
 
 } // namespace
 } // namespace kolbrant

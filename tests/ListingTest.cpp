@@ -1,13 +1,19 @@
 #include "FolderListing.h"
 #include "IoError.h"
 #include "TestFiles.h"
+#ifdef _WIN32
+#include "WideText.h"
+#endif
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <QLocale>
-
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace kolbrant {
 namespace {
@@ -15,6 +21,26 @@ namespace {
 using test::TTempDir;
 using test::WriteFile;
 
+#ifdef _WIN32
+// Explorer's view: files only, hidden and system files left out, in
+// StrCmpLogicalW's order; names are UTF-8 and paths joined with "\".
+TEST(FolderListing, ListsVisibleFilesInExplorersOrder) {
+    TTempDir dir;
+    for (const char* name : {"b", "a10", "A2", "a1", "\xC4\x8D.txt", "hidden", "system"})
+        WriteFile(dir / name, "");
+    ASSERT_TRUE(::CreateDirectoryW(WideFromUtf8(dir / "sub").c_str(), nullptr));
+    ASSERT_TRUE(::SetFileAttributesW(WideFromUtf8(dir / "hidden").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(::SetFileAttributesW(WideFromUtf8(dir / "system").c_str(), FILE_ATTRIBUTE_SYSTEM));
+
+    EXPECT_EQ(ListFolderFiles(dir.Path()),
+              (std::vector<std::string>{dir / "a1", dir / "A2", dir / "a10", dir / "b",
+                                        dir / "\xC4\x8D.txt"}));
+    EXPECT_EQ(ListFolderNames(dir.Path(), TEntryKind::Folders), std::vector<std::string>{"sub"});
+    EXPECT_EQ(ListFolderFiles(dir.Path() + "\\"), ListFolderFiles(dir.Path()));
+    EXPECT_EQ(NormalFolderPath(dir.Path() + "/sub/..\\."), dir.Path());
+    EXPECT_EQ(NormalFolderPath(dir / "b"), std::nullopt);
+}
+#else
 TEST(FolderListing, ListsVisibleRegularFilesAndLinksToThem) {
     TTempDir dir;
     WriteFile(dir / "plain", "");
@@ -66,13 +92,20 @@ TEST(FolderListing, ListsLinksWhoseTargetCannotBeExamined) {
     EXPECT_EQ(listed, 0);
 }
 
+#endif
+
 TEST(FolderListing, MissingFolderIsAnIoError) {
     TTempDir dir;
+#ifdef _WIN32
+    const int missingFolder = 3; // ERROR_PATH_NOT_FOUND
+#else
+    const int missingFolder = 2; // ENOENT
+#endif
     try {
         ListFolderFiles(dir / "missing");
         FAIL() << "a missing folder was listed";
     } catch (const EInOutError& error) {
-        EXPECT_EQ(error.Code(), 2);
+        EXPECT_EQ(error.Code(), missingFolder);
     }
 }
 
@@ -80,7 +113,9 @@ TEST(FolderListing, MissingFolderIsAnIoError) {
 TEST(FolderListing, SortsLikeAFileManager) {
     std::vector<std::string> names = {"b", "a10", "A2", "a2", "a1", "B1", "a02"};
     SortLikeFileManager(names);
+#ifndef _WIN32
     SCOPED_TRACE(QLocale::system().name().toStdString());
+#endif
     EXPECT_EQ(names[0], "a1");
     // "A2", "a2" and "a02" are alike but for case and zeros; raw bytes order them among
     // themselves only where the locale sees no difference, so just their place is fixed.

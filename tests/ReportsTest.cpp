@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace kolbrant {
 namespace {
@@ -20,6 +25,16 @@ using test::WriteFile;
 // The Czech phrases below are Windows-1250 bytes: ý FD, á E1, ř F8, č E8, í ED,
 // each line of a report on one line here.
 // clang-format off
+#ifdef _WIN32
+// Paths are UTF-8 inside and written in the ANSI code page: "á" and "€" have
+// the same bytes in 1250 (Czech) and 1252 (Western), E1 and 80; "ß" DF.
+const std::string kOddFolder = "C:\\data\\\xC3\xA1\xE2\x82\xAC", kOddFolderInReport = "C:\\data\\\xE1\x80";
+const std::string kOddFile = "C:\\data\\\xC3\x9F.c", kOddFileInReport = "C:\\data\\\xDF.c";
+#else
+// Paths are raw bytes, written as they are.
+const std::string kOddFolder = "/data/\xE8\xFF", kOddFolderInReport = kOddFolder;
+const std::string kOddFile = "/data/\xFF.c", kOddFileInReport = kOddFile;
+#endif
 const std::string kPlainHeader = "*** V\xFD" "stup pro adres\xE1\xF8" ": ";
 const std::string kBBHeaderStart = "[color=#008040][b][u]*** V\xFD" "stup pro adres\xE1\xF8" ": ";
 
@@ -28,25 +43,25 @@ TEST(ScanReports, WritesEveryKindOfLineByteForByte) {
     TWorkingDirectory cwd(work.Path());
     TScanReports reports;
     reports.OpenReports();
-    reports.WriteHeader("/data/\xE8\xFF");
+    reports.WriteHeader(kOddFolder);
     using enum TMissingBracket;
     reports.WriteFinding({"/data/a.c", 12, mbRightRound, 2});
     reports.WriteFinding({"/data/a.c", 0, mbLeftRound, 1});
-    reports.WriteFinding({"/data/\xFF.c", 3, mbRightSquare, 40});
+    reports.WriteFinding({kOddFile, 3, mbRightSquare, 40});
     reports.WriteFinding({"/data/b", 1234567890123, mbLeftSquare, 5});
     reports.CloseReports();
 
     EXPECT_EQ(ReadFile("vystup.txt"),
-              "*** V\xFD" "stup pro adres\xE1\xF8" ": /data/\xE8\xFF\r\n"
+              "*** V\xFD" "stup pro adres\xE1\xF8" ": " + kOddFolderInReport + "\r\n"
               " - V souboru \"/data/a.c\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce 12 chyb\xED" " 2x prav\xE1" " kulat\xE1" " z\xE1" "vorka - ) .\r\n"
               " - V souboru \"/data/a.c\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce 0 chyb\xED" " 1x lev\xE1" " kulat\xE1" " z\xE1" "vorka - ( .\r\n"
-              " - V souboru \"/data/\xFF.c\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce 3 chyb\xED" " 40x prav\xE1" " hranat\xE1" " z\xE1" "vorka - ] .\r\n"
+              " - V souboru \"" + kOddFileInReport + "\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce 3 chyb\xED" " 40x prav\xE1" " hranat\xE1" " z\xE1" "vorka - ] .\r\n"
               " - V souboru \"/data/b\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce 1234567890123 chyb\xED" " 5x lev\xE1" " hranat\xE1" " z\xE1" "vorka - [ .\r\n");
     EXPECT_EQ(ReadFile("vystupBB.txt"),
-              "[color=#008040][b][u]*** V\xFD" "stup pro adres\xE1\xF8" ": /data/\xE8\xFF[/u][/b][/color]\r\n"
+              "[color=#008040][b][u]*** V\xFD" "stup pro adres\xE1\xF8" ": " + kOddFolderInReport + "[/u][/b][/color]\r\n"
               " - V souboru \"[color=#FF8000]/data/a.c[/color]\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce [b]12[/b] chyb\xED" " [b]2x[/b] prav\xE1" " kulat\xE1" " z\xE1" "vorka - [color=#FF0000][b])[/b][/color] .\r\n"
               " - V souboru \"[color=#FF8000]/data/a.c[/color]\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce [b]0[/b] chyb\xED" " [b]1x[/b] lev\xE1" " kulat\xE1" " z\xE1" "vorka - [color=#FF0000][b]([/b][/color] .\r\n"
-              " - V souboru \"[color=#FF8000]/data/\xFF.c[/color]\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce [b]3[/b] chyb\xED" " [b]40x[/b] prav\xE1" " hranat\xE1" " z\xE1" "vorka - [color=#FF0000][b]][/b][/color] .\r\n"
+              " - V souboru \"[color=#FF8000]" + kOddFileInReport + "[/color]\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce [b]3[/b] chyb\xED" " [b]40x[/b] prav\xE1" " hranat\xE1" " z\xE1" "vorka - [color=#FF0000][b]][/b][/color] .\r\n"
               " - V souboru \"[color=#FF8000]/data/b[/color]\" v NODu, kter\xFD" " za\xE8\xED" "n\xE1" " na \xF8\xE1" "dce [b]1234567890123[/b] chyb\xED" " [b]5x[/b] lev\xE1" " hranat\xE1" " z\xE1" "vorka - [color=#FF0000][b][[/b][/color] .\r\n");
 }
 
@@ -66,7 +81,7 @@ TEST(ScanReports, FailingSecondReportLeavesBothAsTheyWere) {
     TTempDir work;
     TWorkingDirectory cwd(work.Path());
     WriteFile("vystup.txt", "old report\r\n");
-    ASSERT_EQ(::mkdir("vystupBB.txt", 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory("vystupBB.txt"));
     try {
         RunBracketScan("/x", {}, nullptr);
         FAIL() << "a report that is a folder was opened";
@@ -110,6 +125,15 @@ TEST(ScanReports, ReportsInUseOrBothOneFileAreLeftAsTheyWere) {
              ExpectSharingViolation("vystupBB.txt held");
          },
          "old plain\r\n", "old bb\r\n"},
+#ifdef _WIN32
+        {"vystupBB.txt a hard link to vystup.txt",
+         [] {
+             ASSERT_TRUE(::DeleteFileW(L"vystupBB.txt"));
+             ASSERT_TRUE(::CreateHardLinkW(L"vystupBB.txt", L"vystup.txt", nullptr));
+             ExpectSharingViolation("hard link");
+         },
+         "old plain\r\n", "old plain\r\n"},
+#else
         {"vystupBB.txt a link to vystup.txt",
          [] {
              ASSERT_EQ(::unlink("vystupBB.txt"), 0);
@@ -124,6 +148,7 @@ TEST(ScanReports, ReportsInUseOrBothOneFileAreLeftAsTheyWere) {
              ExpectSharingViolation("hard link");
          },
          "old plain\r\n", "old plain\r\n"},
+#endif
     };
     for (const TCase& c : cases) {
         TTempDir work;
@@ -136,6 +161,20 @@ TEST(ScanReports, ReportsInUseOrBothOneFileAreLeftAsTheyWere) {
     }
 }
 
+#ifdef _WIN32
+// The ANSI code page decides a path's bytes: 1252 by default under wine, 1250
+// on a Czech Windows; a letter it lacks is written as "?".
+TEST(ScanReports, PathsInTheAnsiCodePage) {
+    TTempDir work;
+    TWorkingDirectory cwd(work.Path());
+    TScanReports reports;
+    reports.OpenReports();
+    reports.WriteHeader("C:\\\xC4\x8D\xC3\xA1\xE6\x97\xA5"); // "čá日"
+    reports.CloseReports();
+    const std::string czechC = ::GetACP() == 1250 ? "\xE8" : "?";
+    EXPECT_EQ(ReadFile("vystup.txt"), kPlainHeader + "C:\\" + czechC + "\xE1?\r\n") << ::GetACP();
+}
+#else
 // Devices are written as they are, without a lock: /dev/full fails the write
 // of its report, /dev/null takes both.
 TEST(ScanReports, ReportsThatAreDevices) {
@@ -183,6 +222,8 @@ TEST(ScanReports, AReportThatIsAFifoNobodyReadsFailsInsteadOfHanging) {
         EXPECT_EQ(error.Code(), 5);
     }
 }
+
+#endif
 
 } // namespace
 } // namespace kolbrant

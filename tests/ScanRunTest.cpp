@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <tuple>
-
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#include <tuple>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace kolbrant {
 namespace {
@@ -88,7 +92,7 @@ TEST(ScanRun, ReportsProgressAfterEachFile) {
     EXPECT_TRUE(calls.empty());
 }
 
-TScanOptions WithInodes(const std::vector<ino_t>& inodes) {
+TScanOptions WithInodes(const std::vector<std::uint64_t>& inodes) {
     TScanOptions options;
     options.FileInodes = &inodes;
     return options;
@@ -101,7 +105,7 @@ TScanOptions WithInodes(const std::vector<ino_t>& inodes) {
 std::tuple<int, int, std::string> FailingRun(const std::vector<std::string>& paths) {
     int progressCalls = 0;
     try {
-        std::vector<ino_t> inodes(paths.size(), 1);
+        std::vector<std::uint64_t> inodes(paths.size(), 1);
         RunBracketScan(
             "/f", paths, [&](const TScanProgress&) { ++progressCalls; }, WithInodes(inodes));
     } catch (const EInOutError& error) {
@@ -114,9 +118,20 @@ TEST(ScanRun, FailureEndsTheRunWithTheEarlierFilesReportedInFull) {
     TTempDir work;
     TWorkingDirectory cwd(work.Path());
     WriteFile("a", "{(}{]}");
-    ASSERT_EQ(::mkfifo("fifo", 0644), 0);
-    ::mkdir("folder", 0755);
+    std::filesystem::create_directory("folder");
     WriteFile("vystup.txt", "");
+#ifdef _WIN32
+    // The run's own reports are open for writing and shared for reading only.
+    const std::vector<std::pair<std::string, int>> failures = {
+        {"deleted", 2},          // "File not found": deleted since it was listed
+        {"a\\x", 3},             // "Invalid filename": a file is no folder
+        {"folder", 5},           // a folder is not read as a file
+        {"NUL", 5},              // a device is no disk file: neither read nor waited on
+        {"vystup.txt", 32},      // the sharing violation
+        {".\\vystupBB.txt", 32}, //
+    };
+#else
+    ASSERT_EQ(::mkfifo("fifo", 0644), 0);
     const std::vector<std::pair<std::string, int>> failures = {
         {"deleted", 2},         // "File not found": deleted since it was listed
         {"a/x", 3},             // "Invalid filename": a file is no folder
@@ -125,6 +140,7 @@ TEST(ScanRun, FailureEndsTheRunWithTheEarlierFilesReportedInFull) {
         {"vystup.txt", 32},     // the run's own report, open for writing, when the
         {"./vystupBB.txt", 32}, // check before the start missed it
     };
+#endif
     for (const auto& [bad, code] : failures) {
         EXPECT_EQ(FailingRun({"a", bad, "a"}), std::make_tuple(code, 1, bad)) << bad;
         EXPECT_EQ(PlainFindings(), (std::vector<std::string>{"a 1 1 )", "a 1 1 ["})) << bad;
@@ -133,6 +149,7 @@ TEST(ScanRun, FailureEndsTheRunWithTheEarlierFilesReportedInFull) {
     EXPECT_STREQ(EInOutError(32).what(), "I/O error 32");
 }
 
+#ifndef _WIN32
 // The identities of both reports are checked against the listed files before
 // either report is truncated; with the listing's inode numbers or without.
 TEST(ScanRun, AReportThatIsAListedFileFailsTheRunBeforeAnythingChanges) {
@@ -162,7 +179,7 @@ TEST(ScanRun, AReportThatIsAListedFileFailsTheRunBeforeAnythingChanges) {
             makeLink();
             std::vector<std::string> paths = {root / "in/a.c", root / "in/b.c"};
             if (::access((root / "in/c.c").c_str(), F_OK) == 0) paths.push_back(root / "in/c.c");
-            std::vector<ino_t> inodes;
+            std::vector<std::uint64_t> inodes;
             for (const std::string& path : paths) {
                 struct stat info {};
                 ::stat(path.c_str(), &info);
@@ -188,6 +205,8 @@ TEST(ScanRun, AReportThatIsAListedFileFailsTheRunBeforeAnythingChanges) {
                 EXPECT_EQ(ReadFile(paths[i]), before[i]) << what << ", " << paths[i];
         }
 }
+
+#endif
 
 // A stop request ends the run between files (or blocks): both reports are
 // closed holding whole lines; one made before the run leaves them untouched.
@@ -225,6 +244,64 @@ TEST(ScanRun, AStopRequestEndsTheRunWithWholeLines) {
     EXPECT_EQ(bbcode.substr(bbcode.size() - 2), "\r\n");
 }
 
+#ifdef _WIN32
+// A read-only file may be read but not written: as an input it is scanned, as
+// a report it fails the run with "File access denied".
+TEST(ScanRun, ReadOnlyFiles) {
+    TTempDir work;
+    TWorkingDirectory cwd(work.Path());
+    WriteFile("a", "{(}");
+    ASSERT_TRUE(::SetFileAttributesW(L"a", FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(RunBracketScan("", {"a"}, nullptr), 1);
+    WriteFile("vystupBB.txt", "old\r\n");
+    ASSERT_TRUE(::SetFileAttributesW(L"vystupBB.txt", FILE_ATTRIBUTE_READONLY));
+    // wine keeps the attribute as the file's Unix permissions, which root
+    // does not heed.
+    HANDLE probe = ::CreateFileW(L"vystupBB.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(probe);
+        GTEST_SKIP() << "this user may write read-only files here";
+    }
+    try {
+        RunBracketScan("", {"a"}, nullptr);
+        ADD_FAILURE() << "a read-only report was written";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.Code(), 5);
+    }
+    EXPECT_EQ(ReadFile("vystupBB.txt"), "old\r\n");
+}
+
+// A pipe is no disk file: refused at once, not read until its writer ends.
+TEST(ScanRun, APipeIsRefused) {
+    TTempDir work;
+    TWorkingDirectory cwd(work.Path());
+    WriteFile("a", "{(}{]}");
+    const wchar_t* name = L"\\\\.\\pipe\\kolbrant-scan-test";
+    HANDLE pipe =
+        ::CreateNamedPipeW(name, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(FailingRun({"a", "\\\\.\\pipe\\kolbrant-scan-test", "a"}), std::make_pair(5, 1));
+    ::CloseHandle(pipe);
+}
+
+// Windows' codes are the table's as they are; only a full disk is renamed.
+TEST(IoError, KeepsWindowsCodesButForAFullDisk) {
+    const std::vector<std::pair<unsigned long, std::string>> cases = {
+        {ERROR_FILE_NOT_FOUND, "File not found"},
+        {ERROR_PATH_NOT_FOUND, "Invalid filename"},
+        {ERROR_TOO_MANY_OPEN_FILES, "Too many open files"},
+        {ERROR_ACCESS_DENIED, "File access denied"},
+        {ERROR_SHARING_VIOLATION, "I/O error 32"},
+        {ERROR_HANDLE_DISK_FULL, "Disk full"},
+        {ERROR_DISK_FULL, "Disk full"},
+        {ERROR_INVALID_NAME, "I/O error 123"},
+    };
+    for (const auto& [code, message] : cases)
+        EXPECT_EQ(IoErrorFromWin32(code).what(), message) << code;
+    EXPECT_EQ(IoErrorFromWin32(ERROR_DISK_FULL).Code(), 101);
+}
+#else
 TEST(ScanRun, UnwritableWorkingDirectoryIsAccessDenied) {
     TTempDir work;
     ASSERT_EQ(::chmod(work.Path().c_str(), 0755), 0);
@@ -260,6 +337,10 @@ TEST(IoError, MapsErrnoToTheTableAndNothingElseOntoIt) {
     };
     for (const auto& [errnoValue, message] : cases)
         EXPECT_EQ(IoErrorFromErrno(errnoValue).what(), message) << errnoValue;
+}
+#endif
+
+TEST(IoError, MessagesAndFullStops) {
     EXPECT_EQ(IoErrorMessage(100), "Read beyond end of file");
     EXPECT_EQ(IoErrorMessage(106), "Invalid numeric input");
     EXPECT_EQ(WithFullStop("File not found"), "File not found.");

@@ -1,13 +1,24 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
 
 namespace kolbrant::test {
 
-// A fresh folder under the system's temporary folder, removed with all it holds.
+// The separator of the paths the tests build and the listing gives.
+#ifdef _WIN32
+inline constexpr const char* kPathSeparator = "\\";
+#else
+inline constexpr const char* kPathSeparator = "/";
+#endif
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds. Its path is UTF-8 on Windows.
 class TTempDir {
 public:
     TTempDir();
@@ -16,7 +27,7 @@ public:
     ~TTempDir();
 
     const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    std::string operator/(const std::string& name) const { return path_ + kPathSeparator + name; }
 
 private:
     std::string path_;
@@ -34,8 +45,8 @@ private:
     std::string previous_;
 };
 
-// Holds an open file description lock for writing on a file, as a run that
-// writes it does.
+// Holds a file open for writing as a run that writes it does: with an open
+// file description lock on POSIX, shared for reading only on Windows.
 class TWriteLock {
 public:
     explicit TWriteLock(const std::string& path);
@@ -44,7 +55,7 @@ public:
     ~TWriteLock();
 
 private:
-    int fd_;
+    std::intptr_t handle_;
 };
 
 void WriteFile(const std::string& path, const std::string& bytes);
@@ -58,20 +69,24 @@ struct TProcessResult {
 };
 
 struct TProcessOptions {
+#ifndef _WIN32
     std::vector<std::string> Environment;    // "NAME=value", added to the test's own
     int StdoutFd = -1, StderrFd = -1;        // given descriptors instead of collecting the output
     long FileSizeLimit = -1;                 // RLIMIT_FSIZE in bytes; -1 leaves it
     std::function<void(pid_t)> WhileRunning; // runs once the child is started
+#endif
 };
 
 // Runs a program with these arguments in a working directory, standard input
-// from /dev/null, and collects what it printed.
+// from /dev/null (NUL on Windows), and collects what it printed.
 TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingDir,
                           const TProcessOptions& options = {});
 
+#ifndef _WIN32
 // Runs body in a child process that has dropped root rights (when it had
 // them) and returns the child's exit code; for checks of access denied, which
 // root would not get.
 int RunUnprivileged(const std::string& workingDir, int (*body)());
+#endif
 
 } // namespace kolbrant::test

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace kolbrant {
+
+// The command's body, given its arguments as byte strings (raw bytes on POSIX,
+// UTF-8 on Windows); returns the exit code. The platform's entry point calls it.
+int RunCommand(int argc, char** argv);
+
+// Writes UTF-8 text to standard output or standard error at once. A console
+// on Windows gets it as UTF-16 (so Czech shows in cmd.exe and PowerShell
+// whatever the console's code page); a file or pipe gets the UTF-8 bytes.
+// Raises EInOutError when the write fails.
+void WriteConsoleText(std::FILE* stream, std::string_view text);
+
+// Whether the stream is a terminal (a console on Windows).
+bool IsTerminal(std::FILE* stream);
+
+// Makes the signals that ask a command to stop request a stop of the run:
+// SIGINT, SIGTERM and SIGHUP on POSIX; Ctrl+C and Ctrl+Break on Windows.
+void StopOnConsoleSignals();
+
+// The name of a signal without "SIG" ("INT"), or "?".
+std::string SignalName(int signalNumber);
+
+} // namespace kolbrant

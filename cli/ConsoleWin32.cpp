@@ -1,0 +1,77 @@
+#include "Console.h"
+
+#include "IoError.h"
+#include "ScanStop.h"
+#include "WideText.h"
+
+#include <windows.h>
+
+#include <csignal>
+#include <io.h>
+#include <vector>
+
+namespace kolbrant {
+
+namespace {
+
+HANDLE HandleOf(std::FILE* stream) {
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+}
+
+bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return ::GetConsoleMode(handle, &mode);
+}
+
+} // namespace
+
+void WriteConsoleText(std::FILE* stream, std::string_view text) {
+    HANDLE handle = HandleOf(stream);
+    if (IsConsole(handle)) {
+        std::wstring wide = WideFromUtf8(text);
+        DWORD written = 0;
+        if (!::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
+                             nullptr))
+            throw IoErrorFromWin32(::GetLastError());
+        return;
+    }
+    // Written past the C run-time, so that no "\n" becomes "\r\n": the output
+    // reads the same as on POSIX, UTF-8 with LF line ends.
+    while (!text.empty()) {
+        DWORD written = 0;
+        if (!::WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
+            throw IoErrorFromWin32(::GetLastError());
+        text.remove_prefix(written);
+    }
+}
+
+bool IsTerminal(std::FILE* stream) {
+    return IsConsole(HandleOf(stream));
+}
+
+void StopOnConsoleSignals() {
+    StopScanOnSignals({SIGINT, SIGBREAK});
+}
+
+std::string SignalName(int signalNumber) {
+    switch (signalNumber) {
+    case SIGINT: return "INT";
+    case SIGBREAK: return "BREAK";
+    case SIGTERM: return "TERM";
+    default: return "?";
+    }
+}
+
+} // namespace kolbrant
+
+// The arguments come as UTF-16 and go on as UTF-8, as every path inside does.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(kolbrant::Utf8FromWide(argv[i]));
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    return kolbrant::RunCommand(argc, pointers.data());
+}

@@ -1,0 +1,155 @@
+#include "FolderListing.h"
+
+#include "IoError.h"
+#include "WideText.h"
+
+#include <windows.h>
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <cwchar>
+
+namespace kolbrant {
+
+namespace {
+
+std::wstring JoinWide(const std::wstring& folder, const std::wstring& name) {
+    std::wstring path = folder;
+    if (path.empty() || (path.back() != L'\\' && path.back() != L'/')) path += L'\\';
+    return path += name;
+}
+
+// Whether an entry is a folder, following a link (a reparse point) to what it
+// leads to; nothing for a link that leads nowhere. A link whose target cannot
+// be examined for another reason counts as a file, so that it is listed and
+// reading it fails with its own message.
+std::optional<bool> IsFolder(const std::wstring& folder, const WIN32_FIND_DATAW& entry) {
+    DWORD attributes = entry.dwFileAttributes;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        HANDLE target = ::CreateFileW(JoinWide(folder, entry.cFileName).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (target == INVALID_HANDLE_VALUE) {
+            DWORD error = ::GetLastError();
+            bool absent = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                          error == ERROR_CANT_RESOLVE_FILENAME;
+            if (absent) return std::nullopt;
+            return false;
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        bool known = ::GetFileInformationByHandle(target, &info);
+        ::CloseHandle(target);
+        if (!known) return false;
+        attributes = info.dwFileAttributes;
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Explorer's order: StrCmpLogicalW (case-insensitive, digit runs by value, in
+// the user's locale). Names it holds equal are ordered by their UTF-16 units,
+// so the order is total.
+bool ComesFirst(const std::wstring& a, const std::wstring& b) {
+    int logical = ::StrCmpLogicalW(a.c_str(), b.c_str());
+    return logical != 0 ? logical < 0 : a < b;
+}
+
+// The names of one folder's visible entries of one kind, in Explorer's order.
+// Hidden and system entries are left out, as Explorer shows a folder by
+// default.
+std::vector<std::wstring> ListEntries(const std::string& folderPath, TEntryKind kind) {
+    std::wstring folder = WideFromUtf8(folderPath);
+    WIN32_FIND_DATAW entry{};
+    HANDLE find = ::FindFirstFileExW(JoinWide(folder, L"*").c_str(), FindExInfoBasic, &entry,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    std::vector<std::wstring> names;
+    if (find == INVALID_HANDLE_VALUE) {
+        DWORD error = ::GetLastError();
+        // A drive's root may hold no entry at all, not even "." and "..".
+        DWORD attributes = ::GetFileAttributesW(folder.c_str());
+        if (error == ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return names;
+        throw IoErrorFromWin32(error);
+    }
+    const bool wantFolders = kind != TEntryKind::Files;
+    for (;;) {
+        std::wstring_view name = entry.cFileName;
+        bool hidden = entry.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+        if (name != L"." && name != L".." && !hidden) {
+            // A walk down the tree does not follow links (reparse points).
+            bool link = entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+            std::optional<bool> isFolder = IsFolder(folder, entry);
+            if (isFolder && *isFolder == wantFolders &&
+                !(kind == TEntryKind::OwnFolders && link))
+                names.emplace_back(name);
+        }
+        if (!::FindNextFileW(find, &entry)) {
+            DWORD error = ::GetLastError();
+            ::FindClose(find);
+            if (error != ERROR_NO_MORE_FILES) throw IoErrorFromWin32(error);
+            break;
+        }
+    }
+    std::sort(names.begin(), names.end(), ComesFirst);
+    return names;
+}
+
+} // namespace
+
+std::vector<std::string> ListFolderNames(const std::string& folderPath, TEntryKind kind) {
+    std::vector<std::string> names;
+    for (const std::wstring& name : ListEntries(folderPath, kind))
+        names.push_back(Utf8FromWide(name));
+    return names;
+}
+
+TFolderFiles ListFolderFilesAndInodes(const std::string& folderPath) {
+    // FindFirstFileExW gives no file index; the run's check does not need it here.
+    TFolderFiles files;
+    for (const std::string& name : ListFolderNames(folderPath, TEntryKind::Files))
+        files.Paths.push_back(JoinPath(folderPath, name));
+    files.Inodes.assign(files.Paths.size(), 0);
+    return files;
+}
+
+void SortLikeFileManager(std::vector<std::string>& names) {
+    std::vector<std::pair<std::wstring, std::string>> keyed;
+    for (std::string& name : names)
+        keyed.emplace_back(WideFromUtf8(name), std::move(name));
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (ComesFirst(a.first, b.first)) return true;
+        if (ComesFirst(b.first, a.first)) return false;
+        return a.second < b.second;
+    });
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = std::move(keyed[i].second);
+}
+
+std::optional<std::string> NormalFolderPath(const std::string& text) {
+    if (text.empty() || text.find('\0') != std::string::npos) return std::nullopt;
+    std::wstring wide = WideFromUtf8(text);
+    // GetFullPathNameW folds ".", ".." and repeated separators lexically, as
+    // Windows resolves them, and turns "/" into "\".
+    DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return std::nullopt;
+    std::wstring full(size, L'\0');
+    size = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (size == 0 || size >= full.size()) return std::nullopt;
+    full.resize(size);
+    DWORD attributes = ::GetFileAttributesW(full.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    // "C:\" keeps its separator; every other folder loses a trailing one.
+    while (full.size() > 3 && full.back() == L'\\')
+        full.pop_back();
+    return Utf8FromWide(full);
+}
+
+std::string JoinPath(const std::string& folderPath, const std::string& name) {
+    std::string path = folderPath;
+    if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
+    return path += name;
+}
+
+} // namespace kolbrant

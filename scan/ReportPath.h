@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kolbrant {
+
+// The 8-bit text a path is written as in the reports and conf.ini. On POSIX
+// the path's raw bytes, as they are (storage unused). On Windows the UTF-8
+// path in the system's ANSI code page (GetACP: 1250 on a Czech Windows), kept
+// in storage; a character the code page has no letter for becomes "?".
+std::string_view ReportPathText(std::string_view path, std::string& storage);
+
+} // namespace kolbrant

@@ -1,0 +1,12 @@
+#include "ReportPath.h"
+
+#include "WideText.h"
+
+namespace kolbrant {
+
+std::string_view ReportPathText(std::string_view path, std::string& storage) {
+    storage = AnsiFromUtf8(path);
+    return storage;
+}
+
+} // namespace kolbrant

@@ -1,0 +1,193 @@
+#include "TextFile.h"
+
+#include "IoError.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kolbrant {
+
+namespace {
+
+constexpr std::size_t kWriteBufferSize = 64 * 1024;
+
+// Opens a file with these open(2) flags, retrying an interrupted open.
+int OpenChecked(const std::string& path, int flags, mode_t mode = 0) {
+    int fd = RetryInterrupted([&] { return ::open(path.c_str(), flags, mode); });
+    if (fd < 0) throw IoErrorFromErrno(errno);
+    return fd;
+}
+
+// Reads up to size bytes, retrying an interrupted read; 0 at the end.
+std::size_t ReadChecked(int fd, void* buffer, std::size_t size) {
+    ssize_t got = RetryInterrupted([&] { return ::read(fd, buffer, size); });
+    if (got < 0) throw IoErrorFromErrno(errno);
+    return static_cast<std::size_t>(got);
+}
+
+// An interrupted close is not retried: Linux has released the descriptor by
+// then, and closing the number again could close a file opened meanwhile.
+void CloseChecked(int fd) {
+    if (::close(fd) != 0 && errno != EINTR) throw IoErrorFromErrno(errno);
+}
+
+// Locks the whole file for writing, without waiting. An open file description
+// lock belongs to this open of the file, so that it also keeps out a second
+// run inside the same process, and it goes when the descriptor is closed.
+void LockForWriting(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (RetryInterrupted([&] { return ::fcntl(fd, F_OFD_SETLK, &lock); }) == 0) return;
+    if (errno == EAGAIN || errno == EACCES) throw EInOutError(kSharingViolation);
+    throw IoErrorFromErrno(errno);
+}
+
+struct stat StatChecked(int fd) {
+    struct stat info {};
+    if (RetryInterrupted([&] { return ::fstat(fd, &info); }) != 0) throw IoErrorFromErrno(errno);
+    return info;
+}
+
+TFileIdentity IdentityOf(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+int Fd(std::intptr_t handle) {
+    return static_cast<int>(handle);
+}
+
+} // namespace
+
+void TTextFileWriter::Open(const std::string& path) {
+    // Without O_NONBLOCK a FIFO that nobody reads would hang the open; such a
+    // FIFO fails with ENXIO ("File access denied") instead, and a file that
+    // opens writes as usual. No O_TRUNC: what the file holds is dropped only
+    // once it is locked, so that a writer that finds it in use changes nothing.
+    int fd = OpenChecked(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    try {
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+            throw IoErrorFromErrno(errno);
+        struct stat info = StatChecked(fd);
+        // Only a regular file is locked: a device such as /dev/null is shared by
+        // every program, and a FIFO keeps nothing to protect.
+        if (S_ISREG(info.st_mode)) LockForWriting(fd);
+        identity_ = IdentityOf(info);
+        regular_ = S_ISREG(info.st_mode);
+    } catch (const EInOutError&) {
+        ::close(fd);
+        throw;
+    }
+    handle_ = fd;
+    failedCode_ = 0;
+    buffer_.clear();
+    buffer_.reserve(kWriteBufferSize);
+}
+
+void TTextFileWriter::Truncate() {
+    if (regular_ && RetryInterrupted([&] { return ::ftruncate(Fd(handle_), 0); }) != 0)
+        throw IoErrorFromErrno(errno);
+}
+
+void TTextFileWriter::WriteAll(const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = RetryInterrupted([&] { return ::write(Fd(handle_), data, size); });
+        if (written < 0) {
+            // What was written stays; nothing after it may follow, or the
+            // buffer would be written again from its start.
+            failedCode_ = IoErrorCodeFromErrno(errno);
+            buffer_.clear();
+            throw EInOutError(failedCode_);
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+void TTextFileWriter::CloseHandleChecked() {
+    int fd = Fd(handle_);
+    handle_ = kNoHandle;
+    // close() may report a delayed write error (NFS, quota).
+    CloseChecked(fd);
+}
+
+void TTextFileWriter::CloseHandleQuietly() noexcept {
+    ::close(Fd(handle_));
+    handle_ = kNoHandle;
+}
+
+TInputFile::TInputFile(const std::string& path) {
+    // Opened without blocking, so that a FIFO without a writer cannot hang the
+    // run; only a regular file is accepted.
+    int fd = OpenChecked(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat info {};
+    int statResult = RetryInterrupted([&] { return ::fstat(fd, &info); });
+    int statErrno = errno;
+    if (statResult != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (statResult != 0) throw IoErrorFromErrno(statErrno);
+        throw EInOutError(kAccessDenied);
+    }
+    handle_ = fd;
+    size_ = info.st_size;
+    identity_ = IdentityOf(info);
+}
+
+TInputFile::~TInputFile() {
+    if (handle_ >= 0) ::close(Fd(handle_));
+}
+
+std::size_t TInputFile::Read(unsigned char* buffer, std::size_t size) {
+    std::size_t got = ReadChecked(Fd(handle_), buffer, size);
+    position_ += static_cast<std::int64_t>(got);
+    return got;
+}
+
+void TInputFile::Close() {
+    int fd = Fd(handle_);
+    handle_ = -1;
+    CloseChecked(fd);
+}
+
+std::string ReadFirstLine(const std::string& path) {
+    int fd = OpenChecked(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    std::string line;
+    char buffer[4096];
+    try {
+        for (;;) {
+            std::size_t got = ReadChecked(fd, buffer, sizeof buffer);
+            std::string_view chunk(buffer, got);
+            std::size_t end = chunk.find_first_of(std::string_view("\r\n\x1A", 3));
+            line.append(chunk.substr(0, end));
+            if (got == 0 || end != std::string_view::npos) break;
+        }
+    } catch (const EInOutError&) {
+        ::close(fd);
+        throw;
+    }
+    CloseChecked(fd);
+    return line;
+}
+
+std::optional<TFileIdentity> RegularFileIdentity(const std::string& path) {
+    struct stat info {};
+    if (RetryInterrupted([&] { return ::stat(path.c_str(), &info); }) != 0 ||
+        !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return TFileIdentity{info.st_dev, info.st_ino};
+}
+
+void ChangeWorkingDirectory(const std::string& path) {
+    if (RetryInterrupted([&] { return ::chdir(path.c_str()); }) != 0) throw IoErrorFromErrno(errno);
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return RetryInterrupted([&] { return ::stat(path.c_str(), &info); }) == 0 &&
+           S_ISREG(info.st_mode);
+}
+
+} // namespace kolbrant

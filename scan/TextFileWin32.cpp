@@ -1,0 +1,186 @@
+#include "TextFile.h"
+
+#include "IoError.h"
+#include "WideText.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace kolbrant {
+
+namespace {
+
+constexpr std::size_t kWriteBufferSize = 64 * 1024;
+// The largest single ReadFile or WriteFile; their sizes are 32-bit.
+constexpr std::size_t kMaxTransfer = 1u << 30;
+
+HANDLE Handle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+// Opens a file with these access rights, share mode and disposition. The
+// share modes are those of the classic run-time's files: a file being read
+// may be read by others, a file being written may be read but not written.
+HANDLE OpenChecked(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
+    HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), access, share, nullptr, disposition,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw IoErrorFromWin32(::GetLastError());
+    return handle;
+}
+
+// Only disk files are read or kept: a console (CON), the null device (NUL),
+// a pipe or a serial port is refused with "File access denied", before a read
+// could wait for input that never comes.
+bool IsDiskFile(HANDLE handle) {
+    return ::GetFileType(handle) == FILE_TYPE_DISK;
+}
+
+HANDLE OpenForReading(const std::string& path) {
+    HANDLE handle = OpenChecked(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    if (!IsDiskFile(handle)) {
+        ::CloseHandle(handle);
+        throw EInOutError(kAccessDenied);
+    }
+    return handle;
+}
+
+std::size_t ReadChecked(HANDLE handle, void* buffer, std::size_t size) {
+    DWORD got = 0;
+    if (!::ReadFile(handle, buffer, static_cast<DWORD>(std::min(size, kMaxTransfer)), &got,
+                    nullptr))
+        throw IoErrorFromWin32(::GetLastError());
+    return got;
+}
+
+void CloseChecked(HANDLE handle) {
+    if (!::CloseHandle(handle)) throw IoErrorFromWin32(::GetLastError());
+}
+
+} // namespace
+
+void TTextFileWriter::Open(const std::string& path) {
+    // OPEN_ALWAYS, not CREATE_ALWAYS: what the file holds is dropped only once
+    // this open holds it, so that a writer that finds it in use changes nothing.
+    HANDLE handle = OpenChecked(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS);
+    // Only disk files are reports; NUL and the like are written as they are.
+    regular_ = IsDiskFile(handle);
+    identity_ = {};
+    handle_ = reinterpret_cast<std::intptr_t>(handle);
+    failedCode_ = 0;
+    buffer_.clear();
+    buffer_.reserve(kWriteBufferSize);
+}
+
+void TTextFileWriter::Truncate() {
+    if (regular_ && !::SetEndOfFile(Handle(handle_))) throw IoErrorFromWin32(::GetLastError());
+}
+
+void TTextFileWriter::WriteAll(const char* data, std::size_t size) {
+    while (size > 0) {
+        DWORD written = 0;
+        if (!::WriteFile(Handle(handle_), data, static_cast<DWORD>(std::min(size, kMaxTransfer)),
+                         &written, nullptr)) {
+            // What was written stays; nothing after it may follow, or the
+            // buffer would be written again from its start.
+            failedCode_ = IoErrorCodeFromWin32(::GetLastError());
+            buffer_.clear();
+            throw EInOutError(failedCode_);
+        }
+        data += written;
+        size -= written;
+    }
+}
+
+void TTextFileWriter::CloseHandleChecked() {
+    HANDLE handle = Handle(handle_);
+    handle_ = kNoHandle;
+    CloseChecked(handle);
+}
+
+void TTextFileWriter::CloseHandleQuietly() noexcept {
+    ::CloseHandle(Handle(handle_));
+    handle_ = kNoHandle;
+}
+
+TInputFile::TInputFile(const std::string& path) {
+    HANDLE handle = OpenForReading(path);
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle, &size)) {
+        DWORD error = ::GetLastError();
+        ::CloseHandle(handle);
+        throw IoErrorFromWin32(error);
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(handle);
+    size_ = size.QuadPart;
+}
+
+TInputFile::~TInputFile() {
+    if (handle_ != -1) ::CloseHandle(Handle(handle_));
+}
+
+std::size_t TInputFile::Read(unsigned char* buffer, std::size_t size) {
+    std::size_t got = ReadChecked(Handle(handle_), buffer, size);
+    position_ += static_cast<std::int64_t>(got);
+    return got;
+}
+
+void TInputFile::Close() {
+    HANDLE handle = Handle(handle_);
+    handle_ = -1;
+    CloseChecked(handle);
+}
+
+std::string ReadFirstLine(const std::string& path) {
+    HANDLE handle = OpenForReading(path);
+    std::string line;
+    char buffer[4096];
+    try {
+        for (;;) {
+            std::size_t got = ReadChecked(handle, buffer, sizeof buffer);
+            std::string_view chunk(buffer, got);
+            std::size_t end = chunk.find_first_of(std::string_view("\r\n\x1A", 3));
+            line.append(chunk.substr(0, end));
+            if (got == 0 || end != std::string_view::npos) break;
+        }
+    } catch (const EInOutError&) {
+        ::CloseHandle(handle);
+        throw;
+    }
+    CloseChecked(handle);
+    return line;
+}
+
+std::optional<TFileIdentity> RegularFileIdentity(const std::string& path) {
+    HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool file = ::GetFileInformationByHandle(handle, &info) &&
+                !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsDiskFile(handle);
+    ::CloseHandle(handle);
+    if (!file) return std::nullopt;
+    return TFileIdentity{info.dwVolumeSerialNumber,
+                         (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+void ChangeWorkingDirectory(const std::string& path) {
+    if (!::SetCurrentDirectoryW(WideFromUtf8(path).c_str()))
+        throw IoErrorFromWin32(::GetLastError());
+}
+
+bool FileExists(const std::string& path) {
+    // The attributes of a link are its own; its target decides, as on POSIX.
+    HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool file = ::GetFileInformationByHandle(handle, &info) &&
+                !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsDiskFile(handle);
+    ::CloseHandle(handle);
+    return file;
+}
+
+} // namespace kolbrant

@@ -1,0 +1,121 @@
+#include "TestFiles.h"
+
+#include "WideText.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <filesystem>
+#include <stdexcept>
+
+namespace kolbrant::test {
+
+namespace {
+
+std::string TextOf(const std::filesystem::path& path) {
+    std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// A command-line argument quoted as CommandLineToArgvW and the C run-time
+// split it again: backslashes doubled only before a quote.
+std::wstring Quoted(const std::wstring& argument) {
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, L'\\');
+    return quoted += L'"';
+}
+
+HANDLE InheritableFile(const std::wstring& path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE handle = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open a child's file");
+    return handle;
+}
+
+} // namespace
+
+TTempDir::TTempDir() {
+    static std::atomic<unsigned> made{0};
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (;;) {
+        std::filesystem::path candidate =
+            base / ("kolbrant-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                    std::to_string(::GetTickCount64()) + "-" + std::to_string(made++));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = TextOf(candidate.make_preferred());
+            return;
+        }
+    }
+}
+
+TTempDir::~TTempDir() {
+    std::error_code ignored;
+    std::filesystem::path path(std::u8string(path_.begin(), path_.end()));
+    // Files a test made read-only must become writable again to be removed.
+    for (auto it = std::filesystem::recursive_directory_iterator(path, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+        ::SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::filesystem::remove_all(path, ignored);
+}
+
+TWriteLock::TWriteLock(const std::string& path)
+    : handle_(reinterpret_cast<std::intptr_t>(
+          ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))) {
+    if (reinterpret_cast<HANDLE>(handle_) == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot hold " + path);
+}
+
+TWriteLock::~TWriteLock() {
+    ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingDir,
+                          const TProcessOptions&) {
+    TTempDir output;
+    std::wstring outPath = WideFromUtf8(output / "stdout"),
+                 errPath = WideFromUtf8(output / "stderr");
+    HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE out = InheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = InheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    std::wstring commandLine;
+    for (const std::string& argument : argv)
+        commandLine += (commandLine.empty() ? L"" : L" ") + Quoted(WideFromUtf8(argument));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    std::wstring folder = WideFromUtf8(workingDir);
+    BOOL started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                                    CREATE_NO_WINDOW, nullptr, folder.c_str(), &startup, &process);
+    ::CloseHandle(in);
+    ::CloseHandle(out);
+    ::CloseHandle(err);
+    if (!started) throw std::runtime_error("cannot start " + argv[0]);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(process.hProcess, &exitCode);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    TProcessResult result;
+    result.ExitCode = static_cast<int>(exitCode);
+    result.Stdout = ReadFile(output / "stdout");
+    result.Stderr = ReadFile(output / "stderr");
+    return result;
+}
+
+} // namespace kolbrant::test
