@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Scans one corpus with the Linux build of kolbrant-scan and with the Windows
 # build under wine and compares the reports: they must be equal but for the
-# folder's path text (/tmp/x against Z:\tmp\x) and the order of the files,
+# folder's path text (/data/x against Z:\data\x) and the order of the files,
 # which the listing takes from the collation on Linux and from StrCmpLogicalW
 # on Windows; where the orders differ, both are printed. Exits 1 on any other
 # difference.  bench/compare-windows.sh   (BUILD, WINDOWS_BUILD: other folders)

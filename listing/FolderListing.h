@@ -30,7 +30,7 @@ std::vector<std::string> ListFolderFiles(const std::string& folderPath);
 // A folder's visible files as ListFolderFiles gives them, with the inode
 // number of each as the listing read it (the target's for a link, 0 when it
 // could not be examined): what RunBracketScan takes to check its reports.
-// On Windows, where the share modes do that check, every number is 0.
+// On Windows (FindFirstFileExW gives no file index) every number is 0.
 struct TFolderFiles {
     std::vector<std::string> Paths;
     std::vector<std::uint64_t> Inodes;

@@ -105,7 +105,7 @@ std::vector<std::string> ListFolderNames(const std::string& folderPath, TEntryKi
 }
 
 TFolderFiles ListFolderFilesAndInodes(const std::string& folderPath) {
-    // FindFirstFileExW gives no file index; the run's check does not need it here.
+    // FindFirstFileExW gives no file index; the run reads them from the folder.
     TFolderFiles files;
     for (const std::string& name : ListFolderNames(folderPath, TEntryKind::Files))
         files.Paths.push_back(JoinPath(folderPath, name));

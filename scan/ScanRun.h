@@ -29,9 +29,8 @@ using TScanProgressCallback = std::function<void(const TScanProgress&)>;
 // the reports are then closed with what they hold. A report that is one of the
 // listed files (a link to it, or a hard link) fails the run with the
 // sharing-violation code 32 before either report is truncated; so does a
-// listed file found to be a report when it is opened. On Windows the reports'
-// share modes (others may only read) make an input that is a report fail with
-// 32 when it is opened, and there is no check before. A listed file that is
+// listed file found to be a report when it is opened (on Windows the reports'
+// share modes, others may only read, refuse that open with 32). A listed file that is
 // not a regular file (FIFO, socket, device, pipe) fails with "File access
 // denied".
 //
@@ -54,8 +53,8 @@ struct TScanOptions {
     // ((*FileInodes)[i] for filePaths[i], 0 when unknown). The check that no
     // report is a listed file then examines only the files whose inode number
     // is a report's or unknown; without them the run reads the inode numbers
-    // from the folders of the listed files first. (On Windows the share
-    // modes keep the reports from being read, and the numbers go unused.)
+    // from the folders of the listed files first. On Windows the numbers are
+    // file indexes, and all 0 count as none given.
     const std::vector<std::uint64_t>* FileInodes = nullptr;
 
     // Whether the reports are written; without them the findings are only

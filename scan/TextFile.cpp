@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include "IoError.h"
+#include "TextFileDetail.h"
 
 namespace kolbrant {
 
@@ -44,6 +45,18 @@ void TTextFileWriter::Close() {
         throw;
     }
     CloseHandleChecked();
+}
+
+std::string FirstLineOf(const std::function<std::size_t(char*, std::size_t)>& read) {
+    std::string line;
+    char buffer[4096];
+    for (;;) {
+        std::size_t got = read(buffer, sizeof buffer);
+        std::string_view chunk(buffer, got);
+        std::size_t end = chunk.find_first_of(std::string_view("\r\n\x1A", 3));
+        line.append(chunk.substr(0, end));
+        if (got == 0 || end != std::string_view::npos) return line;
+    }
 }
 
 } // namespace kolbrant

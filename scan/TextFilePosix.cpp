@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include "IoError.h"
+#include "TextFileDetail.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -155,15 +156,9 @@ void TInputFile::Close() {
 std::string ReadFirstLine(const std::string& path) {
     int fd = OpenChecked(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     std::string line;
-    char buffer[4096];
     try {
-        for (;;) {
-            std::size_t got = ReadChecked(fd, buffer, sizeof buffer);
-            std::string_view chunk(buffer, got);
-            std::size_t end = chunk.find_first_of(std::string_view("\r\n\x1A", 3));
-            line.append(chunk.substr(0, end));
-            if (got == 0 || end != std::string_view::npos) break;
-        }
+        line = FirstLineOf(
+            [&](char* buffer, std::size_t size) { return ReadChecked(fd, buffer, size); });
     } catch (const EInOutError&) {
         ::close(fd);
         throw;

@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include "IoError.h"
+#include "TextFileDetail.h"
 #include "WideText.h"
 
 #include <windows.h>
@@ -59,13 +60,21 @@ void CloseChecked(HANDLE handle) {
 
 } // namespace
 
+std::optional<TFileIdentity> IdentityOfHandle(void* handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
+    return TFileIdentity{info.dwVolumeSerialNumber,
+                         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
+                             info.nFileIndexLow};
+}
+
 void TTextFileWriter::Open(const std::string& path) {
     // OPEN_ALWAYS, not CREATE_ALWAYS: what the file holds is dropped only once
     // this open holds it, so that a writer that finds it in use changes nothing.
     HANDLE handle = OpenChecked(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS);
     // Only disk files are reports; NUL and the like are written as they are.
     regular_ = IsDiskFile(handle);
-    identity_ = {};
+    identity_ = regular_ ? IdentityOfHandle(handle).value_or(TFileIdentity{}) : TFileIdentity{};
     handle_ = reinterpret_cast<std::intptr_t>(handle);
     failedCode_ = 0;
     buffer_.clear();
@@ -134,15 +143,9 @@ void TInputFile::Close() {
 std::string ReadFirstLine(const std::string& path) {
     HANDLE handle = OpenForReading(path);
     std::string line;
-    char buffer[4096];
     try {
-        for (;;) {
-            std::size_t got = ReadChecked(handle, buffer, sizeof buffer);
-            std::string_view chunk(buffer, got);
-            std::size_t end = chunk.find_first_of(std::string_view("\r\n\x1A", 3));
-            line.append(chunk.substr(0, end));
-            if (got == 0 || end != std::string_view::npos) break;
-        }
+        line = FirstLineOf(
+            [&](char* buffer, std::size_t size) { return ReadChecked(handle, buffer, size); });
     } catch (const EInOutError&) {
         ::CloseHandle(handle);
         throw;

@@ -272,6 +272,46 @@ TEST(ScanRun, ReadOnlyFiles) {
     EXPECT_EQ(ReadFile("vystupBB.txt"), "old\r\n");
 }
 
+// A report that is an input under another name (a hard link) fails the run
+// before either report is emptied: the share modes alone would let the
+// report's open empty the input first.
+TEST(ScanRun, AReportThatIsAListedFileFailsTheRunBeforeAnythingChanges) {
+    const std::vector<std::pair<std::string, std::pair<const wchar_t*, const wchar_t*>>> cases = {
+        {"vystup.txt a hard link to an input", {L"vystup.txt", L"..\\in\\a.c"}},
+        {"vystupBB.txt a hard link to an input", {L"vystupBB.txt", L"..\\in\\b.c"}},
+        {"an input a hard link to vystupBB.txt", {L"..\\in\\c.c", L"vystupBB.txt"}},
+    };
+    for (const auto& [name, link] : cases)
+        for (bool withIndexes : {false, true}) {
+            TTempDir root;
+            std::filesystem::create_directory(root / "in");
+            std::filesystem::create_directory(root / "work");
+            WriteFile(root / "in\\a.c", "{(}");
+            WriteFile(root / "in\\b.c", "{]}");
+            TWorkingDirectory cwd(root / "work");
+            if (std::wstring_view(link.first) != L"vystupBB.txt")
+                WriteFile("vystupBB.txt", "old\r\n");
+            ASSERT_TRUE(::CreateHardLinkW(link.first, link.second, nullptr)) << name;
+            std::vector<std::string> paths = {root / "in\\a.c", root / "in\\b.c"};
+            if (std::filesystem::exists(root / "in\\c.c")) paths.push_back(root / "in\\c.c");
+            std::vector<std::string> before;
+            for (const std::string& path : paths)
+                before.push_back(ReadFile(path));
+            std::string what = name + (withIndexes ? ", the listing's zeros given" : "");
+            try {
+                if (withIndexes)
+                    RunBracketScan("/in", paths, nullptr, std::vector<std::uint64_t>(paths.size()));
+                else
+                    RunBracketScan("/in", paths, nullptr);
+                ADD_FAILURE() << what << ": the run went ahead";
+            } catch (const EInOutError& error) {
+                EXPECT_EQ(error.Code(), 32) << what;
+            }
+            for (std::size_t i = 0; i < paths.size(); ++i)
+                EXPECT_EQ(ReadFile(paths[i]), before[i]) << what << ", " << paths[i];
+        }
+}
+
 // A pipe is no disk file: refused at once, not read until its writer ends.
 TEST(ScanRun, APipeIsRefused) {
     TTempDir work;
