@@ -58,12 +58,12 @@ windows: deps-windows
 	cmake --build $(WINDOWS_BUILD) -j$(JOBS) --target kolbrant-scan
 
 # A wineserver that outlives each program by a minute spares every test the
-# start of a new one; wineboot starts wine's own services once, with no test's
+# start of a new one (one that still runs from an earlier call serves as well); wineboot starts wine's own services once, with no test's
 # output open, so that no test waits for them to leave. The first start makes
 # the prefix (about 15 s).
 test-windows: windows
 	mkdir -p $(WINDOWS_BUILD)/wine-prefix
-	env $(WINE_ENV) wineserver -p60
+	env $(WINE_ENV) wineserver -p60 || true  # fails only when one already runs
 	env $(WINE_ENV) wine wineboot </dev/null >/dev/null 2>&1
 	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
 	env $(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j$(JOBS)

@@ -227,8 +227,7 @@ void LeaveOutReports(TFolderFiles& files) {
         auto sameIndex = [&](const TFileIdentity& r) { return r.Index == files.Inodes[i]; };
         if (files.Inodes[i] == 0 || std::any_of(reports.begin(), reports.end(), sameIndex)) {
             std::optional<TFileIdentity> file = RegularFileIdentity(files.Paths[i]);
-            if (file && std::find(reports.begin(), reports.end(), *file) != reports.end())
-                continue;
+            if (file && std::find(reports.begin(), reports.end(), *file) != reports.end()) continue;
         }
         kept.Paths.push_back(std::move(files.Paths[i]));
         kept.Inodes.push_back(files.Inodes[i]);
@@ -334,8 +333,7 @@ std::string ErrorLine(const std::exception& error, const TCommand& command) {
     std::string path = io->Path();
     // A report's name is relative to the reports' folder.
     bool report = path == kPlainReportName || path == kBBCodeReportName;
-    if (report && !command.OutputDir.empty())
-        path = JoinPath(command.OutputDir, path);
+    if (report && !command.OutputDir.empty()) path = JoinPath(command.OutputDir, path);
     return "kolbrant-scan: " + path + ": " + message + "\n";
 }
 

@@ -80,8 +80,7 @@ std::vector<std::wstring> ListEntries(const std::string& folderPath, TEntryKind 
             // A walk down the tree does not follow links (reparse points).
             bool link = entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
             std::optional<bool> isFolder = IsFolder(folder, entry);
-            if (isFolder && *isFolder == wantFolders &&
-                !(kind == TEntryKind::OwnFolders && link))
+            if (isFolder && *isFolder == wantFolders && !(kind == TEntryKind::OwnFolders && link))
                 names.emplace_back(name);
         }
         if (!::FindNextFileW(find, &entry)) {

@@ -114,8 +114,9 @@ void TScanReports::WriteFinding(const TBracketFinding& finding) {
     auto missing = static_cast<std::size_t>(finding.Missing);
     std::string storage;
     std::string_view path = ReportPathText(finding.FilePath, storage);
-    OnReport(kPlainReportName,
-             [&] { WriteFindingLine(plain_, finding, path, kPlainPieces, kPlainEndings[missing]); });
+    OnReport(kPlainReportName, [&] {
+        WriteFindingLine(plain_, finding, path, kPlainPieces, kPlainEndings[missing]);
+    });
     OnReport(kBBCodeReportName,
              [&] { WriteFindingLine(bbcode_, finding, path, kBBPieces, kBBEndings[missing]); });
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #ifdef _WIN32
@@ -101,7 +102,13 @@ TEST(ScanCommand, RecursionAndWhereTheReportsGo) {
         files.push_back(report.substr(at, report.find('"', at) - at));
     }
     // The balance left by x.c is what y.c's "}" reports: one run, as in one folder.
-    EXPECT_EQ(files, (std::vector<std::string>{tree / "b.c", tree / "a/x.c", tree / "a/in/y.c"}));
+    auto under = [&](std::string relative) {
+#ifdef _WIN32
+        std::replace(relative.begin(), relative.end(), '/', '\\');
+#endif
+        return tree / relative;
+    };
+    EXPECT_EQ(files, (std::vector<std::string>{under("b.c"), under("a/x.c"), under("a/in/y.c")}));
 
     result = RunProcess({kCommand, "--no-reports", "--recursive", tree.Path()}, work.Path());
     EXPECT_EQ(result.ExitCode, 1);

@@ -299,8 +299,9 @@ TEST(ScanRun, AReportThatIsAListedFileFailsTheRunBeforeAnythingChanges) {
                 before.push_back(ReadFile(path));
             std::string what = name + (withIndexes ? ", the listing's zeros given" : "");
             try {
+                std::vector<std::uint64_t> zeros(paths.size());
                 if (withIndexes)
-                    RunBracketScan("/in", paths, nullptr, std::vector<std::uint64_t>(paths.size()));
+                    RunBracketScan("/in", paths, nullptr, WithInodes(zeros));
                 else
                     RunBracketScan("/in", paths, nullptr);
                 ADD_FAILURE() << what << ": the run went ahead";
@@ -321,7 +322,8 @@ TEST(ScanRun, APipeIsRefused) {
     HANDLE pipe =
         ::CreateNamedPipeW(name, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(FailingRun({"a", "\\\\.\\pipe\\kolbrant-scan-test", "a"}), std::make_pair(5, 1));
+    EXPECT_EQ(FailingRun({"a", "\\\\.\\pipe\\kolbrant-scan-test", "a"}),
+              std::make_tuple(5, 1, std::string("\\\\.\\pipe\\kolbrant-scan-test")));
     ::CloseHandle(pipe);
 }
 
