@@ -92,6 +92,26 @@ TEST(ScanRun, ReportsProgressAfterEachFile) {
     EXPECT_TRUE(calls.empty());
 }
 
+// A caller can show its progress while a large file is being read: the run
+// calls back between the blocks of a file, after the file before it is done.
+TEST(ScanRun, CallsBackBetweenTheBlocksOfALargeFile) {
+    TTempDir work;
+    TWorkingDirectory cwd(work.Path());
+    WriteFile("small", "{}");
+    WriteFile("large", std::string(300 * 1024, 'x') + "{(}");
+    std::vector<std::string> events;
+    TScanOptions options;
+    options.WhileScanning = [&] { events.push_back("block"); };
+    std::int64_t findings = RunBracketScan(
+        "", {"small", "large"},
+        [&](const TScanProgress& p) { events.push_back(std::to_string(p.FilesDone)); }, options);
+    EXPECT_EQ(findings, 1);
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events.front(), "1");
+    EXPECT_EQ(events.back(), "2");
+    EXPECT_GE(std::count(events.begin(), events.end(), "block"), 4) << "300 KiB in 64 KiB reads";
+}
+
 TScanOptions WithInodes(const std::vector<std::uint64_t>& inodes) {
     TScanOptions options;
     options.FileInodes = &inodes;
