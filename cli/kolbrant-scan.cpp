@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "FolderListing.h"
 #include "IoError.h"
+#include "ReportGuard.h"
 #include "ScanReports.h"
 #include "ScanRun.h"
 #include "ScanStop.h"
@@ -220,19 +221,12 @@ void LeaveOutReports(TFolderFiles& files) {
     for (const char* name : {kPlainReportName, kBBCodeReportName})
         if (std::optional<TFileIdentity> report = RegularFileIdentity(name))
             reports.push_back(*report);
-    if (reports.empty()) return;
-    TFolderFiles kept;
-    for (std::size_t i = 0; i < files.Paths.size(); ++i) {
-        // Only a file whose index is unknown or a report's is examined.
-        auto sameIndex = [&](const TFileIdentity& r) { return r.Index == files.Inodes[i]; };
-        if (files.Inodes[i] == 0 || std::any_of(reports.begin(), reports.end(), sameIndex)) {
-            std::optional<TFileIdentity> file = RegularFileIdentity(files.Paths[i]);
-            if (file && std::find(reports.begin(), reports.end(), *file) != reports.end()) continue;
-        }
-        kept.Paths.push_back(std::move(files.Paths[i]));
-        kept.Inodes.push_back(files.Inodes[i]);
+    std::vector<std::size_t> listed = ListedAmong(files.Paths, &files.Inodes, reports);
+    // Backwards, so that the positions still to go stay where they were.
+    for (auto at = listed.rbegin(); at != listed.rend(); ++at) {
+        files.Paths.erase(files.Paths.begin() + static_cast<std::ptrdiff_t>(*at));
+        files.Inodes.erase(files.Inodes.begin() + static_cast<std::ptrdiff_t>(*at));
     }
-    files = std::move(kept);
 }
 
 int Scan(const TCommand& command) {

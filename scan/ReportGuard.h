@@ -8,14 +8,27 @@
 
 namespace kolbrant {
 
-// Whether one of the listed files is one of these files (the run's reports,
-// held open but not yet emptied). indexes, when given, holds the file index
-// (inode number) of each listed file as the listing read it, 0 when unknown:
-// a file whose index is known and none of theirs is not examined; without
-// them (or, on Windows, where the listing has none) the indexes are read from
-// the folders of the listed files. A file that cannot be examined is none of
-// them: its own open fails later with its own message.
-bool ListsAnyOf(const std::vector<std::string>& paths, const std::vector<std::uint64_t>* indexes,
-                const std::vector<TFileIdentity>& files);
+// The positions in paths of the listed files that are one of these files
+// (the run's reports, say), whatever name leads to them. indexes, when given,
+// holds the file index (inode number) of each listed file as the listing read
+// it, 0 when unknown; with none given, or only zeros, they are read from the
+// listed files' folders. A file whose index is known and none of theirs is
+// not examined; one that cannot be examined is none of them.
+std::vector<std::size_t> ListedAmong(const std::vector<std::string>& paths,
+                                     const std::vector<std::uint64_t>* indexes,
+                                     const std::vector<TFileIdentity>& files);
+
+// Whether one of the listed files is one of these files, as ListedAmong finds.
+inline bool ListsAnyOf(const std::vector<std::string>& paths,
+                       const std::vector<std::uint64_t>* indexes,
+                       const std::vector<TFileIdentity>& files) {
+    return !ListedAmong(paths, indexes, files).empty();
+}
+
+// The file index (inode number) of each listed file as its folder's entries
+// give it, 0 where not found or for a link (only its target counts): one read
+// of a folder costs a small part of examining each of its files. A folder
+// that cannot be read leaves its files at 0.
+std::vector<std::uint64_t> IndexesFromFolders(const std::vector<std::string>& paths);
 
 } // namespace kolbrant

@@ -1,11 +1,9 @@
 #include "ReportGuard.h"
 
-#include "TextFileDetail.h"
 #include "WideText.h"
 
 #include <windows.h>
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -17,9 +15,9 @@ namespace {
 
 constexpr std::size_t kDirectoryBufferSize = 64 * 1024;
 
-// The file index of each listed file as its folder's entries give it (0 where
-// not found): one read of a folder costs a small part of opening each of its
-// files. A link's entry is the link's own; its target is examined by path.
+} // namespace
+
+// A link's entry is the link's own: its target is examined by path.
 std::vector<std::uint64_t> IndexesFromFolders(const std::vector<std::string>& paths) {
     std::vector<std::uint64_t> indexes(paths.size(), 0);
     std::map<std::string, std::unordered_map<std::wstring, std::size_t>> byFolder;
@@ -54,30 +52,6 @@ std::vector<std::uint64_t> IndexesFromFolders(const std::vector<std::string>& pa
         ::CloseHandle(dir);
     }
     return indexes;
-}
-
-} // namespace
-
-bool ListsAnyOf(const std::vector<std::string>& paths, const std::vector<std::uint64_t>* indexes,
-                const std::vector<TFileIdentity>& files) {
-    std::vector<std::uint64_t> read;
-    if (!indexes || std::all_of(indexes->begin(), indexes->end(), [](auto i) { return i == 0; })) {
-        read = IndexesFromFolders(paths);
-        indexes = &read;
-    }
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        auto sameIndex = [&](const TFileIdentity& file) { return file.Index == (*indexes)[i]; };
-        if ((*indexes)[i] != 0 && std::none_of(files.begin(), files.end(), sameIndex)) continue;
-        HANDLE file = ::CreateFileW(WideFromUtf8(paths[i]).c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (file == INVALID_HANDLE_VALUE) continue;
-        std::optional<TFileIdentity> identity = IdentityOfHandle(file);
-        ::CloseHandle(file);
-        if (identity && std::find(files.begin(), files.end(), *identity) != files.end())
-            return true;
-    }
-    return false;
 }
 
 } // namespace kolbrant

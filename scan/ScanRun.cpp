@@ -61,11 +61,9 @@ std::size_t FeedWithPositions(TBracketScanner& scanner, TEditorCursor& cursor,
 std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& filePaths,
                  const TScanProgressCallback& onProgress, const TScanOptions& options) {
     if (int signal = PendingScanStop()) throw EScanInterrupted(signal);
-    const std::vector<std::uint64_t>* fileInodes = options.FileInodes;
     TScanReports reports(options.WriteReports);
     reports.OpenReports([&](const std::vector<TFileIdentity>& files) {
-        bool given = fileInodes && fileInodes->size() == filePaths.size();
-        return ListsAnyOf(filePaths, given ? fileInodes : nullptr, files);
+        return ListsAnyOf(filePaths, options.FileInodes, files);
     });
     reports.WriteHeader(folderPath);
 

@@ -59,4 +59,8 @@ std::string FirstLineOf(const std::function<std::size_t(char*, std::size_t)>& re
     }
 }
 
+bool FileExists(const std::string& path) {
+    return RegularFileIdentity(path).has_value();
+}
+
 } // namespace kolbrant

@@ -179,10 +179,4 @@ void ChangeWorkingDirectory(const std::string& path) {
     if (RetryInterrupted([&] { return ::chdir(path.c_str()); }) != 0) throw IoErrorFromErrno(errno);
 }
 
-bool FileExists(const std::string& path) {
-    struct stat info {};
-    return RetryInterrupted([&] { return ::stat(path.c_str(), &info); }) == 0 &&
-           S_ISREG(info.st_mode);
-}
-
 } // namespace kolbrant

@@ -155,6 +155,8 @@ std::string ReadFirstLine(const std::string& path) {
 }
 
 std::optional<TFileIdentity> RegularFileIdentity(const std::string& path) {
+    // Opened, not asked for attributes: a link's attributes are its own, and
+    // its target decides, as on POSIX.
     HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), 0,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -162,28 +164,14 @@ std::optional<TFileIdentity> RegularFileIdentity(const std::string& path) {
     BY_HANDLE_FILE_INFORMATION info{};
     bool file = ::GetFileInformationByHandle(handle, &info) &&
                 !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsDiskFile(handle);
+    std::optional<TFileIdentity> identity = file ? IdentityOfHandle(handle) : std::nullopt;
     ::CloseHandle(handle);
-    if (!file) return std::nullopt;
-    return TFileIdentity{info.dwVolumeSerialNumber,
-                         (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    return identity;
 }
 
 void ChangeWorkingDirectory(const std::string& path) {
     if (!::SetCurrentDirectoryW(WideFromUtf8(path).c_str()))
         throw IoErrorFromWin32(::GetLastError());
-}
-
-bool FileExists(const std::string& path) {
-    // The attributes of a link are its own; its target decides, as on POSIX.
-    HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION info{};
-    bool file = ::GetFileInformationByHandle(handle, &info) &&
-                !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsDiskFile(handle);
-    ::CloseHandle(handle);
-    return file;
 }
 
 } // namespace kolbrant

@@ -180,7 +180,7 @@ TEST(ScanRun, AReportThatIsAListedFileFailsTheRunBeforeAnythingChanges) {
         {"an input a link to vystup.txt",
          [] {
              WriteFile("vystup.txt", "old\r\n");
-             ::symlink("../work/vystup.txt", "../in/c.c");
+             ::symlink("../reports/vystup.txt", "../in/c.c");
          }},
         {"an input a hard link to vystupBB.txt",
          [] {
@@ -192,10 +192,10 @@ TEST(ScanRun, AReportThatIsAListedFileFailsTheRunBeforeAnythingChanges) {
         for (bool withInodes : {false, true}) {
             TTempDir root;
             ::mkdir((root / "in").c_str(), 0755);
-            ::mkdir((root / "work").c_str(), 0755);
+            ::mkdir((root / "reports").c_str(), 0755);
             WriteFile(root / "in/a.c", "{(}");
             WriteFile(root / "in/b.c", "{]}");
-            TWorkingDirectory cwd(root / "work");
+            TWorkingDirectory cwd(root / "reports");
             makeLink();
             std::vector<std::string> paths = {root / "in/a.c", root / "in/b.c"};
             if (::access((root / "in/c.c").c_str(), F_OK) == 0) paths.push_back(root / "in/c.c");

@@ -285,11 +285,11 @@ TEST_F(MainWindow, EnterOnTheFocusedButtonPressesIt) {
     }
 }
 
-// Posts input to the window as the window system delivers it: to the window,
-// at a position in it.
+// Posts a click as the window system delivers it: to the target's window, at
+// the position in it.
 void PostClick(QWidget* target, QPoint at) {
-    QWindow* window = Form1->windowHandle();
-    QPointF position = target->mapTo(Form1, at);
+    QWindow* window = target->window()->windowHandle();
+    QPointF position = target->mapTo(target->window(), at);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
         QCoreApplication::postEvent(
             window,
@@ -385,14 +385,7 @@ TEST_F(MainWindow, ErrorBoxOfACloseDuringARunGetsItsInput) {
         QEventLoop box;
         QObject::connect(&ok, &QPushButton::clicked, &box, &QEventLoop::quit);
         QTimer::singleShot(2000, &box, &QEventLoop::quit);
-        QWindow* window = ok.windowHandle();
-        QPointF at = ok.rect().center();
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-            QCoreApplication::postEvent(
-                window,
-                new QMouseEvent(type, at, window->mapToGlobal(at), Qt::LeftButton,
-                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                Qt::NoModifier));
+        PostClick(&ok, ok.rect().center());
         box.exec();
     });
     TInputDuringRun close("Prohledáno: 1 / 1" + kTen, [] {
