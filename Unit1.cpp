@@ -1,8 +1,7 @@
 #include "Unit1.h"
 
+#include "ReportPath.h"
 #include "TextFile.h"
-
-#include <QFile>
 
 namespace kolbrant {
 
@@ -10,17 +9,16 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-const QString kTrailingSpaces(10, ' ');
+const std::string kTrailingSpaces(10, ' ');
 
-// The remembered folder: one line of raw path bytes and CR LF, in the working directory.
+// The remembered folder: one line and CR LF, in the working directory; the
+// path is written as the reports write paths (raw bytes; on Windows the ANSI
+// code page).
 const std::string kConfName = "conf.ini";
 
-QString ProgressText(std::int64_t filesDone, std::int64_t filesListed) {
-    return QStringLiteral("Prohledáno: %1 / %2").arg(filesDone).arg(filesListed) + kTrailingSpaces;
-}
-
-QString PathForDisplay(const std::string& path) {
-    return QFile::decodeName(path.c_str());
+std::string ProgressText(std::int64_t filesDone, std::int64_t filesListed) {
+    return "Prohledáno: " + std::to_string(filesDone) + " / " + std::to_string(filesListed) +
+           kTrailingSpaces;
 }
 
 } // namespace
@@ -30,26 +28,22 @@ void TForm1::CreateControls() {
     SetPosition(191, 114);
     SetClientSize(862, 606);
     SetMinOuterSize(640, 480);
-    setAutoFillBackground(true);
-    QFont font("MS Sans Serif");
-    font.setPixelSize(11);
-    setFont(font);
+    SetColor(clBtnFace);
+    SetFont("MS Sans Serif", -11);
     OnCreate = [] { Form1->FormCreate(); };
     OnResize = [] { Form1->FormResize(); };
     OnClose = [] { Form1->FormClose(); };
 
     Label2 = new TLabel(this);
     Label2->SetCaption("Prohledáno: 0 / 0" + kTrailingSpaces);
-    PlaceControl(Label2, 8, 552, Label2->sizeHint().width(), Label2->sizeHint().height(),
-                 akLeft | akBottom);
+    PlaceControl(Label2, 8, 552, akLeft | akBottom);
 
     Gauge1 = new TGauge(this);
     PlaceControl(Gauge1, 8, 568, 841, 25, akLeft | akRight | akBottom);
 
     Label5 = new TLabel(this);
     Label5->SetCaption("   ");
-    PlaceControl(Label5, 328, 8, Label5->sizeHint().width(), Label5->sizeHint().height(),
-                 akTop | akRight);
+    PlaceControl(Label5, 328, 8, akTop | akRight);
 
     ShellTreeView1 = new TShellTreeView(this);
     PlaceControl(ShellTreeView1, 8, 8, 313, 473, akLeft | akTop | akRight | akBottom);
@@ -64,13 +58,12 @@ void TForm1::CreateControls() {
     PlaceControl(Button1, 8, 488, 273, 57, akLeft | akBottom);
     Button1->OnClick = [] { Form1->Button1Click(); };
 
-    setTabOrder(ShellTreeView1, ShellListView1);
-    setTabOrder(ShellListView1, Button1);
+    SetTabOrder({ShellTreeView1, ShellListView1, Button1});
 }
 
 void TForm1::FormCreate() {
     Form1->LoadRememberedFolder();
-    Form1->Label5->SetCaption(PathForDisplay(Form1->ShellTreeView1->Path()));
+    Form1->Label5->SetCaption(DisplayPath(Form1->ShellTreeView1->Path()));
 }
 
 void TForm1::FormResize() {
@@ -86,7 +79,7 @@ void TForm1::FormClose() {
 // at once with the tree's initial folder. An empty line keeps that folder.
 void TForm1::LoadRememberedFolder() {
     if (FileExists(kConfName)) {
-        Form1->ShellTreeView1->SetPath(ReadFirstLine(kConfName));
+        Form1->ShellTreeView1->SetPath(PathFromReportText(ReadFirstLine(kConfName)));
         return;
     }
     SaveRememberedFolder();
@@ -95,7 +88,8 @@ void TForm1::LoadRememberedFolder() {
 void TForm1::SaveRememberedFolder() {
     TTextFileWriter conf;
     conf.Create(kConfName);
-    conf.Write(Form1->ShellTreeView1->Path());
+    std::string storage;
+    conf.Write(ReportPathText(Form1->ShellTreeView1->Path(), storage));
     conf.Write("\r\n");
     conf.Close();
 }
@@ -109,7 +103,7 @@ void TForm1::ShowFolderChange() {
     Form1->Label2->SetCaption(ProgressText(0, filesListed));
     Form1->Gauge1->SetMaxValue(filesListed);
     Form1->Gauge1->SetProgress(0);
-    Form1->Label5->SetCaption(PathForDisplay(Form1->ShellTreeView1->Path()));
+    Form1->Label5->SetCaption(DisplayPath(Form1->ShellTreeView1->Path()));
 }
 
 void TForm1::Button1Click() {

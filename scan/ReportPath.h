@@ -11,4 +11,8 @@ namespace kolbrant {
 // in storage; a character the code page has no letter for becomes "?".
 std::string_view ReportPathText(std::string_view path, std::string& storage);
 
+// The path a text written by ReportPathText stands for (on Windows, UTF-8 of
+// the ANSI code page's text).
+std::string PathFromReportText(std::string_view text);
+
 } // namespace kolbrant

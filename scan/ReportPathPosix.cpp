@@ -6,4 +6,8 @@ std::string_view ReportPathText(std::string_view path, std::string&) {
     return path;
 }
 
+std::string PathFromReportText(std::string_view text) {
+    return std::string(text);
+}
+
 } // namespace kolbrant

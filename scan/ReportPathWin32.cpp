@@ -9,4 +9,8 @@ std::string_view ReportPathText(std::string_view path, std::string& storage) {
     return storage;
 }
 
+std::string PathFromReportText(std::string_view text) {
+    return Utf8FromAnsi(text);
+}
+
 } // namespace kolbrant

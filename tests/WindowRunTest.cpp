@@ -89,7 +89,7 @@ TEST(WindowRun, FilesAnotherProgramWritesAreLeftAlone) {
 // Raises a signal the first time Label2 paints this caption.
 class TSignalAtCaption : public QObject {
 public:
-    TSignalAtCaption(QString caption, int signalNumber)
+    TSignalAtCaption(std::string caption, int signalNumber)
         : caption_(std::move(caption)), signal_(signalNumber) {}
 
 protected:
@@ -102,7 +102,7 @@ protected:
     }
 
 private:
-    QString caption_;
+    std::string caption_;
     int signal_;
     bool raised_ = false;
 };
@@ -115,7 +115,7 @@ TEST(WindowSignal, StopsTheRunAndClosesTheWindow) {
     std::string folder = window.Folder({"a.c", "b.c", "c.c"});
     Form1->ShellTreeView1->SetPath(folder);
 
-    TSignalAtCaption signalAfterFirstFile("Prohledáno: 1 / 3" + QString(10, ' '), SIGTERM);
+    TSignalAtCaption signalAfterFirstFile("Prohledáno: 1 / 3" + std::string(10, ' '), SIGTERM);
     Form1->Label2->installEventFilter(&signalAfterFirstFile);
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     QDeadlineTimer deadline(5000);

@@ -36,7 +36,7 @@ using test::WriteFile;
 // Records the progress display each time Label2 is painted.
 class TPaintRecorder : public QObject {
 public:
-    std::vector<std::pair<QString, QString>> Frames; // Label2's caption, the gauge's text
+    std::vector<std::pair<std::string, QString>> Frames; // Label2's caption, the gauge's text
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -87,7 +87,7 @@ protected:
     std::vector<std::string> errors;
 };
 
-const QString kTen(10, ' ');
+const std::string kTen(10, ' ');
 
 // Handles window events until the condition holds or two seconds have passed.
 bool WaitFor(const std::function<bool()>& condition) {
@@ -112,7 +112,7 @@ TEST_F(MainWindow, StartsOnTheDesktopWithTheDesignLayout) {
     EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 0 / 2" + kTen);
     EXPECT_EQ(Form1->Gauge1->MaxValue(), 2);
     EXPECT_EQ(Form1->Gauge1->Text(), "0%");
-    EXPECT_EQ(Form1->Label5->Caption(), QString::fromStdString(Desktop()));
+    EXPECT_EQ(Form1->Label5->Caption(), Desktop());
     EXPECT_EQ(Form1->Button1->Caption(), "Go!");
     EXPECT_EQ(Form1->ShellTreeView1->geometry(), QRect(8, 8, 313, 473));
     EXPECT_EQ(Form1->ShellListView1->geometry(), QRect(328, 32, 521, 449));
@@ -151,14 +151,14 @@ TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
     OpenWindow();
     Form1->ShellTreeView1->SetPath(folder);
     EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 0 / 3" + kTen);
-    EXPECT_EQ(Form1->Label5->Caption(), QString::fromStdString(folder));
+    EXPECT_EQ(Form1->Label5->Caption(), folder);
 
     // At the program's own settings, every file's count is painted.
     TPaintRecorder recorder;
     Form1->Label2->installEventFilter(&recorder);
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     EXPECT_TRUE(errors.empty());
-    const std::vector<std::pair<QString, QString>> progress = {
+    const std::vector<std::pair<std::string, QString>> progress = {
         {"Prohledáno: 1 / 3" + kTen, "33%"},
         {"Prohledáno: 2 / 3" + kTen, "66%"},
         {"Prohledáno: 3 / 3" + kTen, "100%"},
@@ -307,7 +307,7 @@ void PostKey(Qt::Key key) {
 // Posts input the first time Label2 is painted with this caption.
 class TInputDuringRun : public QObject {
 public:
-    TInputDuringRun(QString caption, std::function<void()> post)
+    TInputDuringRun(std::string caption, std::function<void()> post)
         : caption_(std::move(caption)), post_(std::move(post)) {}
     int Paints = 0;
 
@@ -320,7 +320,7 @@ protected:
     }
 
 private:
-    QString caption_;
+    std::string caption_;
     std::function<void()> post_;
 };
 
@@ -537,7 +537,7 @@ TEST(Label, TextDrawnInPiecesLooksLikeTheWholeTextAndFits) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     for (const QString& caption :
-         {QString("Prohledáno: 7 / 7") + kTen, QString("iiiiiiiiiiii"), QString("WWWWWWWWWWWW"),
+         {QString::fromStdString("Prohledáno: 7 / 7" + kTen), QString("iiiiiiiiiiii"), QString("WWWWWWWWWWWW"),
           QString("/a1r2t3y4e5f6r7r8i9f0r1l2r3m4r5o6r7e8r9w"), QString("tab\there")}) {
         SCOPED_TRACE(caption.toStdString());
         label.SetCaption(caption);
@@ -598,9 +598,9 @@ protected:
 
     void ExpectShows(const std::string& path, int files) {
         EXPECT_EQ(Form1->ShellTreeView1->Path(), path);
-        EXPECT_EQ(Form1->Label5->Caption(), QFile::decodeName(path.c_str()));
+        EXPECT_EQ(Form1->Label5->Caption(), DisplayPath(path));
         EXPECT_EQ(Form1->ShellListView1->Count(), files);
-        EXPECT_EQ(Form1->Label2->Caption(), QString("Prohledáno: 0 / %1").arg(files) + kTen);
+        EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 0 / " + std::to_string(files) + kTen);
         EXPECT_EQ(Form1->Gauge1->MaxValue(), files);
     }
 };

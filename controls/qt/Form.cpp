@@ -47,6 +47,25 @@ void TForm::Repaint() {
     repaint();
 }
 
+void TForm::SetColor(TColor) {
+    // clBtnFace is the palette's window colour.
+    setAutoFillBackground(true);
+}
+
+void TForm::SetFont(const std::string& name, int height) {
+    QFont font(QString::fromStdString(name));
+    font.setPixelSize(height < 0 ? -height : height);
+    setFont(font);
+}
+
+void TForm::SetTabOrder(std::initializer_list<QWidget*> controls) {
+    QWidget* previous = nullptr;
+    for (QWidget* control : controls) {
+        if (previous) setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
 void TForm::SetMinOuterSize(int width, int height) {
     minOuterSize_ = QSize(width, height);
     ApplyMinOuterSize();

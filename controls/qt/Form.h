@@ -3,6 +3,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace kolbrant {
@@ -18,6 +20,11 @@ using TAnchors = unsigned;
 
 using TNotifyEvent = std::function<void()>;
 
+// The colours a form can be given: the system's own.
+enum TColor {
+    clBtnFace, // the face of buttons, the usual background of a window
+};
+
 // A top-level window. Width and height are the outer size, frame included
 // where the window system draws one; controls are placed in client pixels.
 // Its events are run through the application, so an exception in a handler
@@ -31,8 +38,16 @@ public:
     // once all of them exist (the folder tree's first selection), then OnCreate.
     void Create();
 
-    void SetCaption(const QString& caption) { setWindowTitle(caption); }
-    QString Caption() const { return windowTitle(); }
+    // Texts of the window and its controls are UTF-8.
+    void SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+    std::string Caption() const { return windowTitle().toStdString(); }
+
+    void SetColor(TColor color);
+    // The font of the form and its controls: a face name and, as the classic
+    // platform gives it, a negative height in pixels at 96 dots per inch.
+    void SetFont(const std::string& name, int height);
+    // The order in which Tab moves the focus through these controls.
+    void SetTabOrder(std::initializer_list<QWidget*> controls);
 
     // Position in screen pixels; client size (inside the frame) at design time.
     void SetPosition(int left, int top) { move(left, top); }
@@ -55,6 +70,11 @@ public:
 
     // Places a control at design time and ties it to these edges.
     void PlaceControl(QWidget* control, int left, int top, int width, int height, TAnchors anchors);
+    // The same for a control that sizes itself (a label): at its own size.
+    void PlaceControl(QWidget* control, int left, int top, TAnchors anchors) {
+        PlaceControl(control, left, top, control->sizeHint().width(),
+                     control->sizeHint().height(), anchors);
+    }
 
     // Runs once, after CreateControls, when every control exists.
     void AfterControlsCreated(TNotifyEvent step) {

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -146,6 +147,10 @@ void TButton::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QPushButton::keyPressEvent(event);
+}
+
+std::string DisplayPath(const std::string& path) {
+    return QFile::decodeName(path.c_str()).toStdString();
 }
 
 } // namespace kolbrant

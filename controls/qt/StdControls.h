@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <string>
 #include <vector>
 
 namespace kolbrant {
@@ -17,8 +18,10 @@ public:
 
     // Sets the text. The label fits its size to the new text when it is next
     // painted at once (Repaint) or when the message loop runs again.
+    void SetCaption(const std::string& caption) { SetCaption(QString::fromStdString(caption)); }
+    void SetCaption(const char* caption) { SetCaption(QString::fromUtf8(caption)); }
     void SetCaption(const QString& caption);
-    QString Caption() const { return caption_; }
+    std::string Caption() const { return caption_.toStdString(); }
 
     // Paints the label now, without the message loop: its own area only.
     void Repaint();
@@ -58,13 +61,17 @@ class TButton : public QPushButton {
 public:
     explicit TButton(QWidget* parent);
 
-    void SetCaption(const QString& caption) { setText(caption); }
-    QString Caption() const { return text(); }
+    void SetCaption(const std::string& caption) { setText(QString::fromStdString(caption)); }
+    std::string Caption() const { return text().toStdString(); }
 
     TNotifyEvent OnClick;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
+
+// A path (raw bytes) as the window shows it: in UTF-8, decoded as the file
+// system's names are.
+std::string DisplayPath(const std::string& path);
 
 } // namespace kolbrant
