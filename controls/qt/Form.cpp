@@ -85,21 +85,17 @@ void TForm::PlaceControl(QWidget* control, int left, int top, int width, int hei
     placements_.push_back({control, QRect(left, top, width, height), anchors});
 }
 
-// A control tied to the left and right edges stretches with the form; one tied
-// to the right edge alone moves with it; likewise for top and bottom. A
-// control's own size (a label sized to its text) is kept otherwise.
 void TForm::ApplyAnchors() {
     if (designClientSize_.isEmpty()) return;
     QSize delta = size() - designClientSize_;
     for (const TPlacement& p : placements_) {
-        QRect bounds = p.Control->geometry();
-        bool left = p.Anchors & akLeft, right = p.Anchors & akRight;
-        bool top = p.Anchors & akTop, bottom = p.Anchors & akBottom;
-        int x = p.DesignBounds.left() + (right && !left ? delta.width() : 0);
-        int y = p.DesignBounds.top() + (bottom && !top ? delta.height() : 0);
-        int w = left && right ? p.DesignBounds.width() + delta.width() : bounds.width();
-        int h = top && bottom ? p.DesignBounds.height() + delta.height() : bounds.height();
-        p.Control->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
+        QRect now = p.Control->geometry();
+        TBounds bounds = AnchoredBounds(
+            {p.DesignBounds.left(), p.DesignBounds.top(), p.DesignBounds.width(),
+             p.DesignBounds.height()},
+            {now.left(), now.top(), now.width(), now.height()}, delta.width(), delta.height(),
+            p.Anchors);
+        p.Control->setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Layout.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -8,22 +10,6 @@
 #include <vector>
 
 namespace kolbrant {
-
-// Edges of the form a control keeps its distance to when the form is resized.
-enum TAnchor : unsigned {
-    akLeft = 1,
-    akTop = 2,
-    akRight = 4,
-    akBottom = 8,
-};
-using TAnchors = unsigned;
-
-using TNotifyEvent = std::function<void()>;
-
-// The colours a form can be given: the system's own.
-enum TColor {
-    clBtnFace, // the face of buttons, the usual background of a window
-};
 
 // A top-level window. Width and height are the outer size, frame included
 // where the window system draws one; controls are placed in client pixels.

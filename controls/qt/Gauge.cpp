@@ -2,8 +2,6 @@
 
 #include <QPainter>
 
-#include <algorithm>
-
 namespace kolbrant {
 
 namespace {
@@ -19,28 +17,14 @@ TGauge::TGauge(QWidget* parent) : QWidget(parent) {
 
 void TGauge::SetMaxValue(std::int64_t value) {
     int percent = PercentDone(), bar = BarWidth();
-    maxValue_ = std::max(value, minValue_);
-    progress_ = std::min(progress_, maxValue_);
+    range_.SetMaxValue(value);
     Changed(percent, bar);
 }
 
 void TGauge::SetProgress(std::int64_t value) {
     int percent = PercentDone(), bar = BarWidth();
-    progress_ = std::clamp(value, minValue_, maxValue_);
+    range_.SetProgress(value);
     Changed(percent, bar);
-}
-
-int TGauge::BarWidth() const {
-    if (maxValue_ == minValue_) return 0;
-    return static_cast<int>(static_cast<__int128>(progress_ - minValue_) * InnerRect().width() /
-                            (maxValue_ - minValue_));
-}
-
-int TGauge::PercentDone() const {
-    if (maxValue_ == minValue_) return 0;
-    // 128-bit, so that progress near the 64-bit limit cannot overflow.
-    auto done = static_cast<__int128>(progress_ - minValue_) * 100;
-    return static_cast<int>(done / (maxValue_ - minValue_));
 }
 
 // Only what is drawn counts: a step that moves neither the text nor the bar

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GaugeRange.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -12,9 +14,9 @@ class TGauge : public QWidget {
 public:
     explicit TGauge(QWidget* parent);
 
-    std::int64_t MinValue() const { return minValue_; }
-    std::int64_t MaxValue() const { return maxValue_; }
-    std::int64_t Progress() const { return progress_; }
+    std::int64_t MinValue() const { return range_.MinValue(); }
+    std::int64_t MaxValue() const { return range_.MaxValue(); }
+    std::int64_t Progress() const { return range_.Progress(); }
 
     // Setting the maximum below the progress lowers the progress with it.
     void SetMaxValue(std::int64_t value);
@@ -24,7 +26,7 @@ public:
     void SetProgress(std::int64_t value);
 
     // 100 * (progress - min) / (max - min), truncated; 0 when max equals min.
-    int PercentDone() const;
+    int PercentDone() const { return range_.PercentDone(); }
 
     // The text drawn on the bar.
     QString Text() const { return QStringLiteral("%1%").arg(PercentDone()); }
@@ -34,12 +36,10 @@ protected:
 
 private:
     QRect InnerRect() const { return rect().adjusted(1, 1, -1, -1); }
-    int BarWidth() const;
+    int BarWidth() const { return range_.BarWidth(InnerRect().width()); }
     void Changed(int percentBefore, int barBefore);
 
-    std::int64_t minValue_ = 0;
-    std::int64_t maxValue_ = 100;
-    std::int64_t progress_ = 0;
+    TGaugeRange range_;
 };
 
 } // namespace kolbrant

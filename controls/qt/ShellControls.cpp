@@ -1,6 +1,7 @@
 #include "ShellControls.h"
 
 #include "Application.h"
+#include "FolderHint.h"
 #include "FolderListing.h"
 #include "IoError.h"
 
@@ -77,19 +78,6 @@ bool Holds(const std::string& folder, const std::string& path) {
 
 std::string ItemPath(const QTreeWidgetItem* item) {
     return item->data(0, kPathRole).toByteArray().toStdString();
-}
-
-// Why a folder's files cannot be shown, in the words of a file manager.
-QString UnreadableFolderHint(const EInOutError& error) {
-    QString reason;
-    switch (error.Code()) {
-    case 2: reason = "složka neexistuje"; break;
-    case 3: reason = "neplatná cesta"; break;
-    case 4: reason = "příliš mnoho otevřených souborů"; break;
-    case 5: reason = "přístup odepřen"; break;
-    default: reason = QString::fromStdString(error.what()); break;
-    }
-    return "Složku nelze číst: " + reason;
 }
 
 } // namespace
@@ -384,48 +372,27 @@ void TShellListView::ShowFolder(const std::string& folderPath) {
         try {
             names = ListFolderNames(folderPath, TEntryKind::Files);
         } catch (const EInOutError& error) {
-            emptyHint_ = UnreadableFolderHint(error);
+            emptyHint_ = QString::fromStdString(UnreadableFolderHint(error));
         }
     }
-    TNameWidth widest = WidestName(names);
+    TNameWidth widest = WidestOf(names);
     model_->Show(folderPath, std::move(names), widest);
 }
 
-// Measuring every name with the font would cost more than listing the folder
-// (a few microseconds a name). Each name is first estimated as the sum of its
-// letters' advances, which kerning can only narrow; the names estimated widest
-// are then measured exactly. The column takes the larger of the two figures.
-TNameWidth TShellListView::WidestName(const std::vector<std::string>& names) const {
-    constexpr int kMeasured = 32;
+TNameWidth TShellListView::WidestOf(const std::vector<std::string>& names) const {
     constexpr char16_t kCachedLetters = 0x800;
     QFontMetrics metrics(font());
     std::vector<int> letterWidth(kCachedLetters, -1);
-    std::vector<std::pair<int, int>> estimates; // width, row
-    estimates.reserve(names.size());
-    for (std::size_t row = 0; row < names.size(); ++row) {
-        int width = 0;
-        for (QChar letter : DisplayName(names[row])) {
+    return WidestName(
+        names.size(), [&](std::size_t row) { return DisplayName(names[row]); },
+        [&](QChar letter) {
             char16_t code = letter.unicode();
-            if (code >= kCachedLetters) {
-                width += metrics.maxWidth();
-                continue;
-            }
+            if (code >= kCachedLetters) return metrics.maxWidth();
             int& cached = letterWidth[code];
             if (cached < 0) cached = metrics.horizontalAdvance(letter);
-            width += cached;
-        }
-        estimates.emplace_back(width, static_cast<int>(row));
-    }
-    auto measured = estimates.begin() + std::min<std::ptrdiff_t>(kMeasured, estimates.size());
-    std::partial_sort(estimates.begin(), measured, estimates.end(),
-                      [](const auto& a, const auto& b) { return a.first > b.first; });
-    TNameWidth widest;
-    for (auto it = estimates.begin(); it != measured; ++it) {
-        int width = metrics.horizontalAdvance(DisplayName(names[it->second]));
-        if (width > widest.Width) widest = {it->second, width};
-    }
-    if (!estimates.empty()) widest.Width = std::max(widest.Width, estimates.front().first);
-    return widest;
+            return cached;
+        },
+        [&](int row) { return metrics.horizontalAdvance(DisplayName(names[row])); });
 }
 
 void TShellListView::paintEvent(QPaintEvent* event) {

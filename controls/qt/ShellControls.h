@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Form.h"
+#include "WidestName.h"
 
 #include <QListView>
 #include <QTreeWidget>
@@ -13,11 +14,6 @@ namespace kolbrant {
 class TFileListModel;
 class TShellListView;
 
-// The widest of a list's names: its row, and its width in pixels.
-struct TNameWidth {
-    int Row = -1;
-    int Width = 0;
-};
 
 // The folder tree. Linux has no shell namespace: the root stands in for the
 // desktop and is the user's desktop folder (the XDG desktop directory, else
@@ -100,7 +96,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    TNameWidth WidestName(const std::vector<std::string>& names) const;
+    TNameWidth WidestOf(const std::vector<std::string>& names) const;
 
     TFileListModel* model_;
     QString emptyHint_;

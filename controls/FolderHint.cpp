@@ -1,0 +1,17 @@
+#include "FolderHint.h"
+
+namespace kolbrant {
+
+std::string UnreadableFolderHint(const EInOutError& error) {
+    std::string reason;
+    switch (error.Code()) {
+    case 2: reason = "složka neexistuje"; break;
+    case 3: reason = "neplatná cesta"; break;
+    case 4: reason = "příliš mnoho otevřených souborů"; break;
+    case 5: reason = "přístup odepřen"; break;
+    default: reason = error.what(); break;
+    }
+    return "Složku nelze číst: " + reason;
+}
+
+} // namespace kolbrant
