@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the window need, when
 # any of them is missing, and any further packages named as arguments (the
 # benchmarks' tools). With --windows, also the cross-compiler and wine that
-# `make windows` and `make test-windows` need (about 1.3 GB, so only then).
+# `make windows` and `make test-windows` need (about 1.3 GB, so only then),
+# with the icon's tools and an X server for the window's tests.
 # Non-interactive; uses sudo when not run as root.
 set -euo pipefail
 
@@ -14,6 +15,8 @@ for argument in "$@"; do
             g++-mingw-w64-x86-64-posix # the cross-compiler, with std::thread and std::filesystem
             wine wine64                # runs the Windows tests
             googletest                 # GoogleTest's sources, built for Windows
+            librsvg2-bin icoutils      # rsvg-convert and icotool, for the program's icon
+            xvfb xauth                 # an X display for the Windows window's tests
         )
     else
         extra+=("$argument")

@@ -1,0 +1,73 @@
+# The program's icon, made while building from icons/kolbrant.svg.
+#
+#   kolbrant_windows_icon(<variable>)
+#       Adds the rule that makes kolbrant.ico (16 to 256 px, the 256 px image
+#       stored as PNG) in the build's icons folder, and the target
+#       kolbrant_windows_icon that builds it; sets <variable> to the .ico's path.
+#
+#   kolbrant_windows_resources(<target> <rc-file>)
+#       Compiles the resource script <rc-file> (from resources/) into <target>:
+#       the icon is made first, windres finds it through the icons folder, and
+#       the script is compiled again when the icon or the manifest changes.
+#
+# Needs rsvg-convert (Debian package librsvg2-bin) and icotool (icoutils).
+
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH _kolbrant_root)
+set(KOLBRANT_ICON_SVG "${_kolbrant_root}/icons/kolbrant.svg")
+set(KOLBRANT_RESOURCES_DIR "${_kolbrant_root}/resources")
+unset(_kolbrant_root)
+
+function(kolbrant_windows_icon output_variable)
+    set(icons_dir "${CMAKE_BINARY_DIR}/icons")
+    set(ico "${icons_dir}/kolbrant.ico")
+    set(${output_variable} "${ico}" PARENT_SCOPE)
+    if(TARGET kolbrant_windows_icon)
+        return() # made once, for all the programs
+    endif()
+
+    find_program(KOLBRANT_RSVG_CONVERT rsvg-convert)
+    find_program(KOLBRANT_ICOTOOL icotool)
+    if(NOT KOLBRANT_RSVG_CONVERT)
+        message(FATAL_ERROR "rsvg-convert not found: it draws the program's icon "
+            "(Debian package librsvg2-bin; scripts/install-deps.sh --windows installs it)")
+    endif()
+    if(NOT KOLBRANT_ICOTOOL)
+        message(FATAL_ERROR "icotool not found: it packs the program's icon "
+            "(Debian package icoutils; scripts/install-deps.sh --windows installs it)")
+    endif()
+
+    # Each size drawn from the SVG; the .ico holds the small ones as bitmaps
+    # and the 256 px one as PNG, as Windows Vista and later read it.
+    set(draw_commands)
+    set(bitmaps)
+    foreach(size 16 24 32 48 64 128 256)
+        set(png "${icons_dir}/kolbrant-${size}.png")
+        list(APPEND draw_commands COMMAND "${KOLBRANT_RSVG_CONVERT}"
+            --width=${size} --height=${size} --format=png
+            --output=${png} "${KOLBRANT_ICON_SVG}")
+        if(size EQUAL 256)
+            set(large "${png}")
+        else()
+            list(APPEND bitmaps "${png}")
+        endif()
+    endforeach()
+
+    add_custom_command(OUTPUT "${ico}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${icons_dir}"
+        ${draw_commands}
+        COMMAND "${KOLBRANT_ICOTOOL}" --create --output=${ico} ${bitmaps} --raw=${large}
+        DEPENDS "${KOLBRANT_ICON_SVG}"
+        COMMENT "Making kolbrant.ico from kolbrant.svg"
+        VERBATIM)
+    add_custom_target(kolbrant_windows_icon DEPENDS "${ico}")
+endfunction()
+
+function(kolbrant_windows_resources target rc_file)
+    kolbrant_windows_icon(ico)
+    cmake_path(GET ico PARENT_PATH icons_dir)
+    target_sources(${target} PRIVATE "${rc_file}")
+    add_dependencies(${target} kolbrant_windows_icon)
+    set_property(SOURCE "${rc_file}" APPEND PROPERTY INCLUDE_DIRECTORIES "${icons_dir}")
+    set_property(SOURCE "${rc_file}" APPEND PROPERTY OBJECT_DEPENDS
+        "${ico}" "${KOLBRANT_RESOURCES_DIR}/kolbrant.exe.manifest")
+endfunction()
