@@ -55,7 +55,7 @@ WINE_ENV = WINEDEBUG=-all WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine-prefix
 windows: deps-windows
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 		-DCMAKE_BUILD_TYPE=Release
-	cmake --build $(WINDOWS_BUILD) -j$(JOBS) --target kolbrant-scan
+	cmake --build $(WINDOWS_BUILD) -j$(JOBS) --target kolbrant-scan kolbrant
 
 # A wineserver that outlives each program by a minute spares every test the
 # start of a new one (one that still runs from an earlier call serves as well); wineboot starts wine's own services once, with no test's

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <windows.h>
+
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace kolbrant {
+
+class TForm;
+
+// The application object: initialises the common controls and the shell,
+// creates the main window, runs the message loop, and shows every exception
+// that ends an event handler in the standard error box.
+class TApplication {
+public:
+    TApplication(int& argc, char** argv);
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+    ~TApplication();
+
+    // The entry's first step: the common controls' classes and COM, for the
+    // shell's names and icons.
+    void Initialize();
+
+    // Creates a form the way the classic class library does: the reference is
+    // set before the form's creation code (its controls, its OnCreate) runs,
+    // so handlers can reach the controls through it meanwhile. The first form
+    // created is the main window; it is shown, and closing it ends Run.
+    template <class TFormClass> void CreateForm(TFormClass*& reference) {
+        auto* form = new TFormClass();
+        reference = form;
+        AdoptForm(form);
+    }
+
+    // Runs the message loop until the main window is closed; returns 0.
+    int Run();
+
+    // Handles the messages waiting now, as the message loop does, and returns.
+    void ProcessMessages();
+
+    // Runs an event handler, if one is set; an exception it raises goes to the
+    // error box and never crosses the window procedure. Returns whether the
+    // handler ran to its end (true for none).
+    bool CallHandler(const std::function<void()>& handler);
+
+    // CallHandler for a handler that may hold the window for long (a run):
+    // afterwards, before any error box, the mouse and key input that reached
+    // the program meanwhile is dropped, so that the clicks and keys of a user
+    // waiting for it are not replayed. Everything else that came meanwhile
+    // (paints, a click on the close button) is handled as usual.
+    bool CallHandlerDroppingInput(const std::function<void()>& handler);
+
+    // Shows the error of the exception being handled: message with the full
+    // stop rule, titled with the program's name, OK button, error icon.
+    void ShowException(const std::exception& error);
+
+    // Replaces the modal error box, so that tests never wait on a window. The
+    // hook gets the message as the box would show it; empty restores the box.
+    using TErrorBoxHook = std::function<void(const std::string& message)>;
+    void SetErrorBoxHook(TErrorBoxHook hook) { errorBoxHook_ = std::move(hook); }
+
+    // The title of error boxes: the program file's name without extension.
+    std::wstring Title() const;
+
+    TForm* MainForm() const { return mainForm_; }
+
+    // Called by a form being destroyed; a later CreateForm makes a new main window.
+    void ForgetForm(TForm* form) {
+        if (mainForm_ == form) mainForm_ = nullptr;
+    }
+    // Called when a form's window is gone; the main window's ends the loop.
+    void FormDestroyed(TForm* form);
+
+private:
+    void AdoptForm(TForm* form);
+    void Dispatch(MSG& message);
+    void DropInputMadeMeanwhile();
+
+    TForm* mainForm_ = nullptr;
+    TErrorBoxHook errorBoxHook_;
+    bool comInitialised_ = false;
+};
+
+// The one application object, set while it exists.
+extern TApplication* Application;
+
+} // namespace kolbrant

@@ -1,0 +1,310 @@
+#include "Form.h"
+
+#include "Application.h"
+
+namespace kolbrant {
+
+namespace {
+
+constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kFormExtendedStyle = WS_EX_CONTROLPARENT;
+const wchar_t kFormClass[] = L"KolbrantForm";
+
+// GetDpiForWindow is there from Windows 10 on; before, every window has the
+// system's DPI.
+int WindowDpi(HWND window) {
+    using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+    static auto getDpiForWindow = reinterpret_cast<TGetDpiForWindow>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpiForWindow) {
+        if (UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
+    }
+    HDC screen = ::GetDC(nullptr);
+    int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+RECT WindowRect(HWND window) {
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    return rect;
+}
+
+RECT ClientRect(HWND window) {
+    RECT rect{};
+    ::GetClientRect(window, &rect);
+    return rect;
+}
+
+} // namespace
+
+TForm::TForm() {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    if (!::GetClassInfoExW(instance, kFormClass, &windowClass)) {
+        windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+        windowClass.lpfnWndProc = WindowProcedure;
+        windowClass.hInstance = instance;
+        windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
+        windowClass.hIconSm = static_cast<HICON>(::LoadImageW(
+            instance, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+            ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+        if (!windowClass.hIcon) windowClass.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+        windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.lpszClassName = kFormClass;
+        ::RegisterClassExW(&windowClass);
+    }
+    handle_ = ::CreateWindowExW(kFormExtendedStyle, kFormClass, L"", kFormStyle, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 640, 480, nullptr, nullptr, instance, this);
+    dpi_ = WindowDpi(handle_);
+    MakeFont();
+}
+
+TForm::~TForm() {
+    if (Application) Application->ForgetForm(this);
+    if (handle_) ::DestroyWindow(handle_);
+    controls_.clear();
+    if (font_) ::DeleteObject(font_);
+}
+
+TForm* TForm::FromHandle(HWND handle) {
+    wchar_t className[32] = {};
+    if (!handle || !::GetClassNameW(handle, className, 32) || wcscmp(className, kFormClass) != 0)
+        return nullptr;
+    return reinterpret_cast<TForm*>(::GetWindowLongPtrW(handle, GWLP_USERDATA));
+}
+
+void TForm::Create() {
+    CreateControls();
+    RECT client = ClientRect(handle_);
+    designClientWidth_ = ::MulDiv(client.right, 96, dpi_);
+    designClientHeight_ = ::MulDiv(client.bottom, 96, dpi_);
+    created_ = true;
+    for (const TNotifyEvent& step : afterControlsCreated_)
+        Application->CallHandler(step);
+    afterControlsCreated_.clear();
+    Application->CallHandler(OnCreate);
+}
+
+void TForm::SetCaption(const std::string& caption) {
+    ::SetWindowTextW(handle_, Wide(caption).c_str());
+}
+
+std::string TForm::Caption() const {
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(handle_)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(::GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
+    return Utf8(text);
+}
+
+void TForm::SetColor(TColor) {
+    // clBtnFace is the window class's background.
+}
+
+void TForm::SetFont(const std::string& name, int height) {
+    fontName_ = Wide(name);
+    fontHeight_ = height;
+    MakeFont();
+}
+
+// "MS Sans Serif" stands, as on Windows itself, for its TrueType successor.
+void TForm::MakeFont() {
+    HFONT old = font_;
+    LOGFONTW logFont{};
+    logFont.lfHeight = Scale(fontHeight_);
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    logFont.lfQuality = CLEARTYPE_QUALITY;
+    std::wstring face = fontName_ == L"MS Sans Serif" ? L"Microsoft Sans Serif" : fontName_;
+    wcsncpy(logFont.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    font_ = ::CreateFontIndirectW(&logFont);
+    for (const auto& control : controls_)
+        control->FontChanged();
+    if (old) ::DeleteObject(old);
+}
+
+void TForm::SetTabOrder(std::initializer_list<TControl*> controls) {
+    HWND previous = HWND_TOP;
+    for (TControl* control : controls) {
+        ::SetWindowPos(control->Handle(), previous, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = control->Handle();
+    }
+}
+
+void TForm::SetPosition(int left, int top) {
+    ::SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetClientSize(int width, int height) {
+    RECT rect{0, 0, Scale(width), Scale(height)};
+    ::AdjustWindowRectEx(&rect, kFormStyle, FALSE, kFormExtendedStyle);
+    Resize(rect.right - rect.left, rect.bottom - rect.top);
+}
+
+void TForm::Resize(int width, int height) {
+    ::SetWindowPos(handle_, nullptr, 0, 0, width, height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int TForm::Width() const {
+    RECT rect = WindowRect(handle_);
+    return rect.right - rect.left;
+}
+int TForm::Height() const {
+    RECT rect = WindowRect(handle_);
+    return rect.bottom - rect.top;
+}
+void TForm::SetWidth(int width) {
+    Resize(width, Height());
+}
+void TForm::SetHeight(int height) {
+    Resize(Width(), height);
+}
+int TForm::ClientWidth() const {
+    return ClientRect(handle_).right;
+}
+int TForm::ClientHeight() const {
+    return ClientRect(handle_).bottom;
+}
+
+void TForm::Repaint() {
+    ::RedrawWindow(handle_, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void TForm::PlaceControl(TControl* control, int left, int top, int width, int height,
+                         TAnchors anchors) {
+    placements_.push_back({control, {left, top, width, height}, anchors});
+    control->SetBounds({Scale(left), Scale(top), Scale(width), Scale(height)});
+}
+
+void TForm::PlaceControl(TControl* control, int left, int top, TAnchors anchors) {
+    TBounds own = control->Bounds();
+    placements_.push_back({control, {left, top, 0, 0}, anchors});
+    control->SetBounds({Scale(left), Scale(top), own.Width, own.Height});
+}
+
+void TForm::ApplyAnchors() {
+    if (!created_) return;
+    int dx = ClientWidth() - Scale(designClientWidth_);
+    int dy = ClientHeight() - Scale(designClientHeight_);
+    HDWP positions = ::BeginDeferWindowPos(static_cast<int>(placements_.size()));
+    for (const TPlacement& p : placements_) {
+        const TBounds& design = p.DesignBounds;
+        TBounds scaled{Scale(design.Left), Scale(design.Top), Scale(design.Width),
+                       Scale(design.Height)};
+        TBounds bounds = AnchoredBounds(scaled, p.Control->Bounds(), dx, dy, p.Anchors);
+        if (positions)
+            positions = ::DeferWindowPos(positions, p.Control->Handle(), nullptr, bounds.Left,
+                                         bounds.Top, bounds.Width, bounds.Height,
+                                         SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (positions) ::EndDeferWindowPos(positions);
+}
+
+void TForm::AddShortcut(UINT virtualKey, TNotifyEvent action) {
+    shortcuts_.push_back({virtualKey, std::move(action)});
+}
+
+bool TForm::RunShortcut(const MSG& message) {
+    if (message.message != WM_KEYDOWN) return false;
+    if (message.hwnd != handle_ && !::IsChild(handle_, message.hwnd)) return false;
+    for (const TShortcut& shortcut : shortcuts_) {
+        if (shortcut.VirtualKey != message.wParam) continue;
+        Application->CallHandler(shortcut.Action);
+        return true;
+    }
+    return false;
+}
+
+void TForm::Show() {
+    ::ShowWindow(handle_, SW_SHOWDEFAULT);
+    ::UpdateWindow(handle_);
+}
+
+bool TForm::Close() {
+    // A close whose handler failed does not take place; the window stays open.
+    if (!Application->CallHandler(OnClose)) return false;
+    ::DestroyWindow(handle_);
+    return true;
+}
+
+void TForm::DpiChanged(int dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    MakeFont();
+    ::SetWindowPos(handle_, nullptr, suggested.left, suggested.top,
+                   suggested.right - suggested.left, suggested.bottom - suggested.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ApplyAnchors();
+}
+
+LRESULT CALLBACK TForm::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        form->handle_ = window;
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<TForm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form) return ::DefWindowProcW(window, message, wParam, lParam);
+    LRESULT result = form->HandleMessage(message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        form->handle_ = nullptr;
+    }
+    return result;
+}
+
+LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND: {
+        auto* control = TControl::FromHandle(reinterpret_cast<HWND>(lParam));
+        if (control) {
+            control->Command(HIWORD(wParam));
+        } else if (LOWORD(wParam) == IDOK && lParam == 0) {
+            // Enter, from the message loop's dialog keys: it presses the
+            // focused button, as in a dialog.
+            if (auto* focused = TControl::FromHandle(::GetFocus())) focused->Command(BN_CLICKED);
+        }
+        return 0;
+    }
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (auto* control = TControl::FromHandle(header->hwndFrom)) return control->Notify(header);
+        break;
+    }
+    case WM_CTLCOLORSTATIC:
+        ::SetBkColor(reinterpret_cast<HDC>(wParam), ::GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+    case WM_GETMINMAXINFO: {
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        if (minOuterWidth_ > 0) limits->ptMinTrackSize.x = Scale(minOuterWidth_);
+        if (minOuterHeight_ > 0) limits->ptMinTrackSize.y = Scale(minOuterHeight_);
+        return 0;
+    }
+    case WM_SIZE:
+        if (wParam == SIZE_MINIMIZED) return 0;
+        ApplyAnchors();
+        if (created_) Application->CallHandler(OnResize);
+        return 0;
+    case WM_DPICHANGED:
+        DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_CLOSE:
+        Close();
+        return 0;
+    case WM_ENDSESSION:
+        // Windows is ending the session: the folder is remembered as at a close.
+        if (wParam) Application->CallHandler(OnClose);
+        return 0;
+    case WM_DESTROY:
+        if (Application) Application->FormDestroyed(this);
+        return 0;
+    default: break;
+    }
+    return ::DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+} // namespace kolbrant

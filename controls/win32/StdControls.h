@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Control.h"
+
+#include <string>
+
+namespace kolbrant {
+
+// A label of one line of plain text, painted by itself on the button face,
+// that sizes itself to its caption, keeping its left and top.
+class TLabel : public TControl {
+public:
+    explicit TLabel(TForm* form);
+
+    void SetCaption(const std::string& caption);
+    std::string Caption() const { return caption_; }
+
+    // Paints the label now, without the message loop: its own area only.
+    void Repaint() { ::UpdateWindow(Handle()); }
+
+    void FontChanged() override { FitToCaption(); }
+
+private:
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam);
+    void FitToCaption();
+    void Paint();
+
+    std::string caption_;
+    std::wstring text_;
+};
+
+// A push button whose OnClick runs through the application. Space and, as
+// on the classic platform, Enter press it when it has the focus. Mouse and
+// key input made while OnClick holds the window is dropped afterwards, not
+// replayed.
+class TButton : public TControl {
+public:
+    explicit TButton(TForm* form);
+
+    void SetCaption(const std::string& caption);
+    std::string Caption() const { return caption_; }
+
+    void Command(WORD code) override;
+
+    TNotifyEvent OnClick;
+
+private:
+    std::string caption_;
+};
+
+// A path as the window shows it, in UTF-8: on Windows paths are UTF-8 already.
+inline std::string DisplayPath(const std::string& path) {
+    return path;
+}
+
+} // namespace kolbrant
