@@ -48,25 +48,20 @@ fuzz: fuzz-build
 	cd $(FUZZ_BUILD) && ./fuzz-kernels -max_total_time=$(FUZZ_SECONDS) -max_len=20000 \
 		-jobs=$(JOBS) -workers=$(JOBS) grown ../fuzz/corpus
 
-# Windows: kolbrant-scan.exe cross-built with mingw-w64, statically linked;
-# its tests run under wine with a wine prefix inside the build folder.
-WINE_ENV = WINEDEBUG=-all WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine-prefix
+# Windows: kolbrant.exe and kolbrant-scan.exe cross-built with mingw-w64,
+# statically linked; their tests run under wine with a wine prefix inside the
+# build folder.
 
 windows: deps-windows
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 		-DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WINDOWS_BUILD) -j$(JOBS) --target kolbrant-scan kolbrant
 
-# A wineserver that outlives each program by a minute spares every test the
-# start of a new one (one that still runs from an earlier call serves as well); wineboot starts wine's own services once, with no test's
-# output open, so that no test waits for them to leave. The first start makes
-# the prefix (about 15 s).
+# The tests, the window's among them, run under wine on an Xvfb display that
+# the script starts.
 test-windows: windows
-	mkdir -p $(WINDOWS_BUILD)/wine-prefix
-	env $(WINE_ENV) wineserver -p60 || true  # fails only when one already runs
-	env $(WINE_ENV) wine wineboot </dev/null >/dev/null 2>&1
 	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
-	env $(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j$(JOBS)
+	scripts/test-windows.sh $(WINDOWS_BUILD) $(JOBS)
 
 # The same corpus scanned by both builds; the reports must agree.
 compare-windows: build windows

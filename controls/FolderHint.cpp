@@ -6,7 +6,7 @@ std::string UnreadableFolderHint(const EInOutError& error) {
     std::string reason;
     switch (error.Code()) {
     case 2: reason = "složka neexistuje"; break;
-    case 3: reason = "neplatná cesta"; break;
+    case 3: reason = "cesta neexistuje nebo je neplatná"; break;
     case 4: reason = "příliš mnoho otevřených souborů"; break;
     case 5: reason = "přístup odepřen"; break;
     default: reason = error.what(); break;

@@ -23,6 +23,7 @@ enum TColor {
 
 struct TBounds {
     int Left = 0, Top = 0, Width = 0, Height = 0;
+    friend bool operator==(const TBounds&, const TBounds&) = default;
 };
 
 // Where a control placed at design bounds goes when the form's client area is

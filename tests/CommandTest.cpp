@@ -27,16 +27,7 @@ using test::TTempDir;
 using test::WriteFile;
 
 #ifdef _WIN32
-// The command beside this test program, where the build put it.
-std::string CommandPath() {
-    wchar_t self[MAX_PATH];
-    DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::filesystem::path path =
-        std::filesystem::path(std::wstring(self, length)).parent_path() / KOLBRANT_SCAN_COMMAND;
-    std::u8string text = path.lexically_normal().make_preferred().u8string();
-    return std::string(text.begin(), text.end());
-}
-const std::string kCommand = CommandPath();
+const std::string kCommand = test::BesideTestProgram(KOLBRANT_SCAN_COMMAND);
 #else
 const std::string kCommand = KOLBRANT_SCAN_COMMAND;
 #endif

@@ -82,7 +82,12 @@ struct TProcessOptions {
 TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingDir,
                           const TProcessOptions& options = {});
 
-#ifndef _WIN32
+#ifdef _WIN32
+// The path (UTF-8) of a file given relative to this test program's folder,
+// where the build put the programs under test: a build folder's path is no
+// Windows path under wine.
+std::string BesideTestProgram(const std::string& relativePath);
+#else
 // Runs body in a child process that has dropped root rights (when it had
 // them) and returns the child's exit code; for checks of access denied, which
 // root would not get.

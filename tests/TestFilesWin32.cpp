@@ -118,4 +118,12 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::strin
     return result;
 }
 
+std::string BesideTestProgram(const std::string& relativePath) {
+    wchar_t self[MAX_PATH];
+    DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::filesystem::path path = std::filesystem::path(std::wstring(self, length)).parent_path() /
+                                 WideFromUtf8(relativePath);
+    return TextOf(path.lexically_normal().make_preferred());
+}
+
 } // namespace kolbrant::test

@@ -12,6 +12,8 @@ void TLabel::SetCaption(const std::string& caption) {
     if (caption == caption_) return;
     caption_ = caption;
     text_ = Wide(caption);
+    // Kept as the window's text too, for whatever reads windows (a screen reader).
+    ::SetWindowTextW(Handle(), text_.c_str());
     FitToCaption();
     ::InvalidateRect(Handle(), nullptr, FALSE);
 }

@@ -1,0 +1,479 @@
+#include "Application.h"
+#include "ScanRun.h"
+#include "TestFiles.h"
+#include "Unit1.h"
+#include "WideText.h"
+
+#include <gtest/gtest.h>
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace kolbrant {
+
+void PrintTo(const TBounds& b, std::ostream* out) {
+    *out << b.Left << "," << b.Top << " " << b.Width << "x" << b.Height;
+}
+
+namespace {
+
+using test::ReadFile;
+using test::TTempDir;
+using test::TWorkingDirectory;
+using test::TWriteLock;
+using test::WriteFile;
+
+const std::string kTen(10, ' ');
+
+std::string KnownDesktop() {
+    PWSTR path = nullptr;
+    EXPECT_TRUE(SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &path)));
+    std::string desktop = Utf8FromWide(path);
+    ::CoTaskMemFree(path);
+    return desktop;
+}
+
+void MakeFolder(const std::string& path) {
+    ASSERT_TRUE(::CreateDirectoryW(WideFromUtf8(path).c_str(), nullptr)) << path;
+}
+
+// A control's bounds in its form's client area, as the window system has them.
+TBounds BoundsOf(HWND control) {
+    RECT rect{};
+    ::GetWindowRect(control, &rect);
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+std::string WindowText(HWND window) {
+    wchar_t text[512] = {};
+    ::GetWindowTextW(window, text, 512);
+    return Utf8FromWide(text);
+}
+
+std::string TreeItemText(HWND tree, HTREEITEM item) {
+    wchar_t text[512] = {};
+    TVITEMW data{};
+    data.mask = TVIF_TEXT;
+    data.hItem = item;
+    data.pszText = text;
+    data.cchTextMax = 512;
+    TreeView_GetItem(tree, &data);
+    return Utf8FromWide(text);
+}
+
+std::vector<std::string> TreeChildTexts(HWND tree, HTREEITEM item) {
+    std::vector<std::string> texts;
+    for (HTREEITEM child = TreeView_GetChild(tree, item); child;
+         child = TreeView_GetNextSibling(tree, child))
+        texts.push_back(TreeItemText(tree, child));
+    return texts;
+}
+
+std::vector<std::string> ListTexts(HWND list) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+        wchar_t text[512] = {};
+        ListView_GetItemText(list, i, 0, text, 512);
+        texts.push_back(Utf8FromWide(text));
+    }
+    return texts;
+}
+
+
+// Calls back at each paint of a window, seen before the window paints itself.
+class TPaintWatch {
+public:
+    TPaintWatch(HWND window, std::function<void()> onPaint)
+        : window_(window), onPaint_(std::move(onPaint)) {
+        ::SetWindowSubclass(window_, Procedure, 7, reinterpret_cast<DWORD_PTR>(this));
+    }
+    ~TPaintWatch() { ::RemoveWindowSubclass(window_, Procedure, 7); }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR, DWORD_PTR data) {
+        if (message == WM_PAINT) reinterpret_cast<TPaintWatch*>(data)->onPaint_();
+        return ::DefSubclassProc(window, message, wParam, lParam);
+    }
+
+    HWND window_;
+    std::function<void()> onPaint_;
+};
+
+// Each test works in a folder of its own, which a conf.ini in its working
+// directory opens; error boxes are recorded, never shown.
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application->SetErrorBoxHook([this](const std::string& m) { errors.push_back(m); });
+    }
+
+    void TearDown() override {
+        delete Form1;
+        Form1 = nullptr;
+        Application->SetErrorBoxHook(nullptr);
+    }
+
+    void OpenWindow() {
+        Application->CreateForm(Form1);
+        Application->ProcessMessages();
+    }
+
+    // A folder of files under the test's own, named f0, f1, ...
+    std::string Folder(const std::string& name, int files) {
+        std::string path = files_ / name;
+        MakeFolder(path);
+        for (int i = 0; i < files; ++i)
+            WriteFile(path + "\\f" + std::to_string(i), "");
+        return path;
+    }
+
+    void OpenWindowOn(const std::string& folder) {
+        WriteFile("conf.ini", folder + "\r\n");
+        OpenWindow();
+    }
+
+    void ExpectShows(const std::string& path, int files) {
+        EXPECT_EQ(Form1->ShellTreeView1->Path(), path);
+        EXPECT_EQ(WindowText(Form1->Label5->Handle()), path);
+        EXPECT_EQ(ListView_GetItemCount(Form1->ShellListView1->Handle()), files);
+        EXPECT_EQ(WindowText(Form1->Label2->Handle()),
+                  "Prohledáno: 0 / " + std::to_string(files) + kTen);
+        EXPECT_EQ(Form1->Gauge1->MaxValue(), files);
+    }
+
+    bool CloseWindow() {
+        ::SendMessageW(Form1->Handle(), WM_CLOSE, 0, 0);
+        return Form1->Handle() == nullptr;
+    }
+
+    TTempDir files_, work_;
+    TWorkingDirectory cwd_{work_.Path()};
+    std::vector<std::string> errors;
+};
+
+TEST_F(MainWindow, StartsOnTheDesktopWithTheDesignLayout) {
+    OpenWindow();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(WindowText(Form1->Handle()), "Vemarik - Kolbrant v0.3");
+    EXPECT_EQ(Form1->ClientWidth(), 862);
+    EXPECT_EQ(Form1->ClientHeight(), 606);
+    std::string desktop = KnownDesktop();
+    HWND tree = Form1->ShellTreeView1->Handle();
+    HTREEITEM root = TreeView_GetRoot(tree);
+    EXPECT_EQ(TreeView_GetSelection(tree), root);
+    SHFILEINFOW shellName{};
+    PIDLIST_ABSOLUTE namespaceRoot = nullptr;
+    ASSERT_TRUE(SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &namespaceRoot)));
+    ::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(namespaceRoot), 0, &shellName, sizeof shellName,
+                     SHGFI_PIDL | SHGFI_DISPLAYNAME);
+    ::CoTaskMemFree(namespaceRoot);
+    EXPECT_EQ(TreeItemText(tree, root), Utf8FromWide(shellName.szDisplayName));
+    std::vector<std::string> underRoot = TreeChildTexts(tree, root);
+    EXPECT_TRUE(std::any_of(underRoot.begin(), underRoot.end(),
+                            [](const std::string& text) { return text.find("C:") != std::string::npos; }))
+        << "the drives stand under the desktop";
+    ExpectShows(desktop, Form1->ShellListView1->Count());
+    EXPECT_EQ(ReadFile("conf.ini"), desktop + "\r\n") << "a first start records the desktop";
+
+    const std::vector<std::pair<TControl*, TBounds>> layout = {
+        {Form1->ShellTreeView1, {8, 8, 313, 473}},
+        {Form1->ShellListView1, {328, 32, 521, 449}},
+        {Form1->Button1, {8, 488, 273, 57}},
+        {Form1->Gauge1, {8, 568, 841, 25}},
+    };
+    for (const auto& [control, bounds] : layout)
+        EXPECT_EQ(BoundsOf(control->Handle()), bounds);
+    EXPECT_EQ(BoundsOf(Form1->Label2->Handle()).Left, 8);
+    EXPECT_EQ(BoundsOf(Form1->Label2->Handle()).Top, 552);
+    EXPECT_EQ(BoundsOf(Form1->Label5->Handle()).Left, 328);
+    EXPECT_EQ(WindowText(Form1->Button1->Handle()), "Go!");
+    // Tab goes from the tree to the list to the button.
+    HWND next = ::GetNextDlgTabItem(Form1->Handle(), tree, FALSE);
+    EXPECT_EQ(next, Form1->ShellListView1->Handle());
+    EXPECT_EQ(::GetNextDlgTabItem(Form1->Handle(), next, FALSE), Form1->Button1->Handle());
+}
+
+TEST_F(MainWindow, KeepsItsMinimumSizeAndMovesControlsWithTheEdges) {
+    OpenWindow();
+    MINMAXINFO limits{};
+    ::SendMessageW(Form1->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, 640);
+    EXPECT_EQ(limits.ptMinTrackSize.y, 480);
+    ::SetWindowPos(Form1->Handle(), nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(Form1->Width(), 640);
+    EXPECT_EQ(Form1->Height(), 480);
+    ::SetWindowPos(Form1->Handle(), nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(Form1->Width(), 1000);
+    EXPECT_EQ(Form1->Height(), 700);
+    const int dx = Form1->ClientWidth() - 862, dy = Form1->ClientHeight() - 606;
+    EXPECT_GT(dx, 100);
+    const std::vector<std::pair<TControl*, TBounds>> layout = {
+        {Form1->ShellTreeView1, {8, 8, 313 + dx, 473 + dy}},
+        {Form1->ShellListView1, {328 + dx, 32, 521, 449 + dy}},
+        {Form1->Button1, {8, 488 + dy, 273, 57}},
+        {Form1->Gauge1, {8, 568 + dy, 841 + dx, 25}},
+    };
+    for (const auto& [control, bounds] : layout)
+        EXPECT_EQ(BoundsOf(control->Handle()), bounds);
+    EXPECT_EQ(BoundsOf(Form1->Label2->Handle()).Top, 552 + dy);
+    EXPECT_EQ(BoundsOf(Form1->Label5->Handle()).Left, 328 + dx);
+}
+
+TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
+    std::string folder = files_ / "src";
+    MakeFolder(folder);
+    WriteFile(folder + "\\one.c", "{(}\r\n");
+    WriteFile(folder + "\\two.c", "{[]}");
+    WriteFile(folder + "\\three.c", "\r\n{]}");
+    OpenWindowOn(folder);
+    ExpectShows(folder, 3);
+
+    std::vector<std::pair<std::string, std::string>> frames;
+    {
+        TPaintWatch watch(Form1->Label2->Handle(), [&] {
+            frames.emplace_back(WindowText(Form1->Label2->Handle()), Form1->Gauge1->Text());
+        });
+        ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
+    }
+    EXPECT_TRUE(errors.empty());
+    // The whole window is painted before the run, then Label2 after each file.
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Prohledáno: 0 / 3" + kTen, "0%"},
+        {"Prohledáno: 1 / 3" + kTen, "33%"},
+        {"Prohledáno: 2 / 3" + kTen, "66%"},
+        {"Prohledáno: 3 / 3" + kTen, "100%"},
+    };
+    EXPECT_EQ(frames, expected);
+
+    std::string plain = ReadFile("vystup.txt"), bbcode = ReadFile("vystupBB.txt");
+    TTempDir direct;
+    TWorkingDirectory directCwd(direct.Path());
+    RunBracketScan(folder, {folder + "\\one.c", folder + "\\three.c", folder + "\\two.c"},
+                   nullptr);
+    EXPECT_EQ(plain, ReadFile("vystup.txt"));
+    EXPECT_EQ(bbcode, ReadFile("vystupBB.txt"));
+    EXPECT_NE(plain.find("one.c"), std::string::npos);
+}
+
+TEST_F(MainWindow, ErrorsReachTheErrorBoxAndACloseThatFailsKeepsTheWindow) {
+    std::string gone = files_ / "nic";
+    WriteFile("conf.ini", gone + "\r\n");
+    OpenWindow();
+    ASSERT_EQ(errors, (std::vector<std::string>{"Error setting path: \"" + gone + "\""}));
+    ExpectShows(KnownDesktop(), Form1->ShellListView1->Count());
+    errors.clear();
+
+    std::string folder = Folder("f", 2);
+    Form1->ShellTreeView1->SetPath(folder);
+    {
+        TWriteLock report("vystup.txt");
+        ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("I/O error 32", 0), 0u) << errors[0];
+    errors.clear();
+
+    {
+        TWriteLock conf("conf.ini");
+        EXPECT_FALSE(CloseWindow());
+        EXPECT_FALSE(CloseWindow());
+    }
+    EXPECT_EQ(errors.size(), 2u) << "every refused close shows its error";
+    EXPECT_TRUE(::IsWindowVisible(Form1->Handle()));
+    EXPECT_TRUE(CloseWindow());
+    EXPECT_EQ(ReadFile("conf.ini"), folder + "\r\n");
+}
+
+TEST_F(MainWindow, ReopensTheFirstLineInTheCodePageAndRewritesOneLineAtClose) {
+    // "é" is the same byte in every Latin code page.
+    std::string folder = Folder("kavárna é", 2), other = Folder("jiny", 1);
+    WriteFile("conf.ini", folder + "\r\n" + other + "\r\n");
+    std::string ansi = ReadFile("conf.ini");
+    ansi.replace(ansi.find(folder), folder.size(), AnsiFromUtf8(folder));
+    WriteFile("conf.ini", ansi);
+    OpenWindow();
+    EXPECT_TRUE(errors.empty());
+    ExpectShows(folder, 2);
+    HWND tree = Form1->ShellTreeView1->Handle();
+    EXPECT_EQ(TreeItemText(tree, TreeView_GetSelection(tree)), "kavárna é");
+    Form1->ShellTreeView1->SetPath(other);
+    ExpectShows(other, 1);
+    EXPECT_TRUE(CloseWindow());
+    EXPECT_EQ(ReadFile("conf.ini"), AnsiFromUtf8(other) + "\r\n");
+}
+
+TEST_F(MainWindow, EnterPressesTheFocusedButtonAndInputDuringARunIsDropped) {
+    std::string folder = Folder("src", 3);
+    OpenWindowOn(folder);
+    ::SetFocus(Form1->Button1->Handle());
+    ::PostMessageW(Form1->Button1->Handle(), WM_KEYDOWN, VK_RETURN, 1);
+    Application->ProcessMessages();
+    EXPECT_EQ(WindowText(Form1->Label2->Handle()), "Prohledáno: 3 / 3" + kTen) << "Enter ran it";
+
+    // A click and a key made while the run holds the window start no second
+    // run; a close asked for meanwhile still closes the window.
+    int firstFiles = 0;
+    {
+        TPaintWatch watch(Form1->Label2->Handle(), [&] {
+            if (WindowText(Form1->Label2->Handle()) != "Prohledáno: 1 / 3" + kTen) return;
+            if (firstFiles++ > 0) return;
+            HWND button = Form1->Button1->Handle();
+            ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            ::PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+            ::PostMessageW(button, WM_KEYDOWN, VK_RETURN, 1);
+            ::PostMessageW(Form1->Handle(), WM_CLOSE, 0, 0);
+        });
+        ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
+        Application->ProcessMessages();
+    }
+    EXPECT_EQ(firstFiles, 1);
+    EXPECT_EQ(Form1->Handle(), nullptr) << "the close went through";
+    EXPECT_EQ(ReadFile("conf.ini"), folder + "\r\n");
+}
+
+TEST_F(MainWindow, FolderTreeLoadsOnOpeningAndF5ReadsTheFoldersAgain) {
+    std::string folder = Folder("p", 0);
+    MakeFolder(folder + "\\a");
+    MakeFolder(folder + "\\b");
+    OpenWindowOn(folder);
+    HWND tree = Form1->ShellTreeView1->Handle();
+    HTREEITEM selected = TreeView_GetSelection(tree);
+    TreeView_Expand(tree, selected, TVE_EXPAND);
+    EXPECT_EQ(TreeChildTexts(tree, selected), (std::vector<std::string>{"a", "b"}));
+
+    MakeFolder(folder + "\\a2");
+    ASSERT_TRUE(::RemoveDirectoryW(WideFromUtf8(folder + "\\b").c_str()));
+    WriteFile(folder + "\\new.txt", "");
+    ::PostMessageW(tree, WM_KEYDOWN, VK_F5, 1);
+    Application->ProcessMessages();
+    EXPECT_EQ(TreeView_GetSelection(tree), selected);
+    EXPECT_EQ(TreeChildTexts(tree, selected), (std::vector<std::string>{"a", "a2"}));
+    ExpectShows(folder, 1);
+}
+
+TEST_F(MainWindow, FileListShowsNamesInOrderAndWhole) {
+    std::string folder = files_ / "src";
+    MakeFolder(folder);
+    const std::vector<std::string> names = {"a10.txt", "a2.txt", "B.txt",
+                                            "dlouhý název souboru se mnoha slovy.txt"};
+    for (const std::string& name : names)
+        WriteFile(folder + "\\" + name, "");
+    OpenWindowOn(folder);
+    HWND list = Form1->ShellListView1->Handle();
+    EXPECT_EQ(ListTexts(list), (std::vector<std::string>{"a2.txt", "a10.txt", "B.txt", names[3]}));
+    int widest = ListView_GetStringWidth(list, WideFromUtf8(names[3]).c_str());
+    EXPECT_GT(ListView_GetColumnWidth(list, 0), widest + 16) << "the longest name shows whole";
+
+    Form1->ShellListView1->ShowFolder(files_ / "nic");
+    EXPECT_EQ(ListView_GetItemCount(list), 0);
+    EXPECT_EQ(Form1->ShellListView1->EmptyHint(), "Složku nelze číst: cesta neexistuje nebo je neplatná")
+        << "Windows gives a missing folder's path as not found";
+}
+
+TEST(Gauge, RepaintsAtOnceOnEachWholePercent) {
+    TForm form;
+    TGauge& gauge = *new TGauge(&form); // the form owns its controls
+    gauge.SetBounds({0, 0, 400, 25});
+    ::ShowWindow(form.Handle(), SW_SHOWNA);
+    Application->ProcessMessages();
+    int paints = 0;
+    TPaintWatch watch(gauge.Handle(), [&] { ++paints; });
+    gauge.SetMaxValue(1000);
+    for (int progress = 1; progress <= 1000; ++progress)
+        gauge.SetProgress(progress);
+    EXPECT_EQ(paints, 100) << "1% to 100%, each at once";
+    EXPECT_EQ(gauge.Text(), "100%");
+    gauge.SetMaxValue(0);
+    EXPECT_EQ(gauge.Text(), "0%");
+}
+
+// The program itself, started as a user starts it, driven from outside.
+class WindowProgram : public ::testing::Test {
+protected:
+    struct TWindows {
+        HWND Form = nullptr, Button = nullptr, Progress = nullptr;
+    };
+
+    // The program's main window and two of its controls, once it shows them.
+    TWindows WaitForWindow(DWORD processId) {
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            TWindows found;
+            std::pair<DWORD, TWindows*> search{processId, &found};
+            ::EnumWindows(
+                [](HWND window, LPARAM data) -> BOOL {
+                    auto* search = reinterpret_cast<std::pair<DWORD, TWindows*>*>(data);
+                    DWORD owner = 0;
+                    ::GetWindowThreadProcessId(window, &owner);
+                    if (owner != search->first || !::IsWindowVisible(window) ||
+                        WindowText(window) != "Vemarik - Kolbrant v0.3")
+                        return TRUE;
+                    search->second->Form = window;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&search));
+            if (found.Form) {
+                found.Button = ::FindWindowExW(found.Form, nullptr, L"BUTTON", L"Go!");
+                for (HWND label = nullptr;
+                     (label = ::FindWindowExW(found.Form, label, L"KolbrantLabel", nullptr));)
+                    if (WindowText(label).rfind("Prohledáno", 0) == 0) found.Progress = label;
+                if (found.Button && found.Progress) return found;
+            }
+            ::Sleep(100);
+        }
+        return {};
+    }
+
+    TTempDir files_, work_;
+};
+
+TEST_F(WindowProgram, ScansTheRememberedFolderAndSavesItAtClose) {
+    std::string folder = files_ / "src";
+    MakeFolder(folder);
+    WriteFile(folder + "\\one.c", "{(}\r\n");
+    WriteFile(folder + "\\two.c", "{[]}");
+    WriteFile(work_ / "conf.ini", folder + "\r\n");
+
+    std::wstring program = WideFromUtf8(test::BesideTestProgram(KOLBRANT_WINDOW_PROGRAM));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"kolbrant.exe";
+    ASSERT_TRUE(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 WideFromUtf8(work_.Path()).c_str(), &startup, &process));
+    TWindows windows = WaitForWindow(process.dwProcessId);
+    ASSERT_TRUE(windows.Form && windows.Button && windows.Progress);
+    EXPECT_EQ(WindowText(windows.Progress), "Prohledáno: 0 / 2" + kTen);
+
+    // The click's handler runs the whole scan before the call returns.
+    ::SendMessageW(windows.Button, BM_CLICK, 0, 0);
+    EXPECT_EQ(WindowText(windows.Progress), "Prohledáno: 2 / 2" + kTen);
+    ::PostMessageW(windows.Form, WM_CLOSE, 0, 0);
+    ASSERT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    ::GetExitCodeProcess(process.hProcess, &exitCode);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    EXPECT_EQ(exitCode, 0u);
+
+    std::string plain = ReadFile(work_ / "vystup.txt");
+    EXPECT_NE(plain.find(AnsiFromUtf8(folder + "\\one.c")), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("two.c"), std::string::npos) << "balanced blocks make no finding";
+    EXPECT_FALSE(ReadFile(work_ / "vystupBB.txt").empty());
+    EXPECT_EQ(ReadFile(work_ / "conf.ini"), AnsiFromUtf8(folder) + "\r\n");
+}
+
+} // namespace
+} // namespace kolbrant
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    kolbrant::TApplication application(argc, argv);
+    application.Initialize();
+    return RUN_ALL_TESTS();
+}
