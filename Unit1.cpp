@@ -12,8 +12,7 @@ namespace {
 const std::string kTrailingSpaces(10, ' ');
 
 // The remembered folder: one line and CR LF, in the working directory; the
-// path is written as the reports write paths (raw bytes; on Windows the ANSI
-// code page).
+// path is written as raw bytes (on Windows in the ANSI code page).
 const std::string kConfName = "conf.ini";
 
 std::string ProgressText(std::int64_t filesDone, std::int64_t filesListed) {
@@ -89,7 +88,7 @@ void TForm1::SaveRememberedFolder() {
     TTextFileWriter conf;
     conf.Create(kConfName);
     std::string storage;
-    conf.Write(ReportPathText(Form1->ShellTreeView1->Path(), storage));
+    conf.Write(FolderPathText(Form1->ShellTreeView1->Path(), storage));
     conf.Write("\r\n");
     conf.Close();
 }

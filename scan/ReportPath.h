@@ -11,7 +11,12 @@ namespace kolbrant {
 // in storage; a character the code page has no letter for becomes "?".
 std::string_view ReportPathText(std::string_view path, std::string& storage);
 
-// The path a text written by ReportPathText stands for (on Windows, UTF-8 of
+// The 8-bit text conf.ini keeps a folder as: ReportPathText's, but on Windows
+// a folder whose path the code page cannot spell is written by its short
+// (8.3) path where its volume gives it one, so that it is found again.
+std::string_view FolderPathText(std::string_view path, std::string& storage);
+
+// The path a text written by ReportPathText or FolderPathText stands for (on Windows, UTF-8 of
 // the ANSI code page's text).
 std::string PathFromReportText(std::string_view text);
 

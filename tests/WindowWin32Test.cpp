@@ -308,6 +308,20 @@ TEST_F(MainWindow, ReopensTheFirstLineInTheCodePageAndRewritesOneLineAtClose) {
     EXPECT_EQ(ReadFile("conf.ini"), AnsiFromUtf8(other) + "\r\n");
 }
 
+TEST_F(MainWindow, AFolderTheCodePageCannotSpellIsRememberedByItsShortPath) {
+    std::string folder = Folder("složka 中文", 1);
+    OpenWindow();
+    Form1->ShellTreeView1->SetPath(folder);
+    EXPECT_TRUE(CloseWindow());
+    std::string conf = ReadFile("conf.ini");
+    EXPECT_EQ(conf.find('?'), std::string::npos) << conf;
+    delete Form1;
+    Form1 = nullptr;
+    OpenWindow();
+    EXPECT_TRUE(errors.empty()) << errors[0];
+    ExpectShows(folder, 1);
+}
+
 TEST_F(MainWindow, EnterPressesTheFocusedButtonAndInputDuringARunIsDropped) {
     std::string folder = Folder("src", 3);
     OpenWindowOn(folder);

@@ -65,6 +65,19 @@ TShellName ShellName(const std::string& path) {
     return {slash == std::wstring::npos ? wide : wide.substr(slash + 1), -1};
 }
 
+// The path with every short (8.3) name in it in its long form, as the tree
+// shows folders.
+std::string LongPath(const std::string& path) {
+    std::wstring wide = Wide(path);
+    DWORD size = ::GetLongPathNameW(wide.c_str(), nullptr, 0);
+    if (size == 0) return path;
+    std::wstring longPath(size, L'\0');
+    size = ::GetLongPathNameW(wide.c_str(), longPath.data(), size);
+    if (size == 0 || size >= longPath.size()) return path;
+    longPath.resize(size);
+    return Utf8(longPath);
+}
+
 // A folder's subfolders; a folder that cannot be read has none to show.
 std::vector<std::string> SubfolderNames(const std::string& path) {
     try {
@@ -263,6 +276,7 @@ void TShellTreeView::SetPath(const std::string& text) {
     std::optional<std::string> path =
         ::PathIsRelativeW(Wide(text).c_str()) ? std::nullopt : NormalFolderPath(text);
     if (!path || rootEntries_.empty()) throw ESettingPath(text);
+    path = LongPath(*path);
     // The deepest root entry that holds the folder; the root itself wins a tie.
     const std::pair<HTREEITEM, std::string>* entry = nullptr;
     for (const auto& candidate : rootEntries_)
