@@ -37,7 +37,8 @@ constexpr const char* kUsage =
     "  -r, --recursive       prohledá i podsložky, do hloubky (odkazy na složky nesleduje)\n"
     "      --output-dir=DIR  zapíše vystup.txt a vystupBB.txt do složky DIR\n"
     "      --no-reports      nezapíše žádný výstupní soubor\n"
-    "      --format=FORMÁT   vypíše každý nález i na standardní výstup: gnu nebo jsonl;\n"
+    "      --format=FORMÁT   vypíše každý nález i na standardní výstup: gnu, jsonl\n"
+    "                        nebo sarif (jeden záznam SARIF 2.1.0);\n"
     "                        řádek s počtem nálezů pak jde na standardní chybový výstup\n"
     "  --                    konec voleb\n"
     "\n"
@@ -97,7 +98,7 @@ void ShowDueProgress() {
 }
 
 // The formats in which findings can also go to standard output.
-enum class TFormat { None, Gnu, JsonLines };
+enum class TFormat { None, Gnu, JsonLines, Sarif };
 
 // What a finding lacks, in the words of the plain report (as UTF-8).
 const char* MissingText(TMissingBracket missing) {
@@ -205,6 +206,125 @@ std::string FindingLine(TFormat format, const TBracketFinding& finding, const TE
     return json;
 }
 
+// A URI reference of a path: each byte outside the unreserved letters and
+// "/" as %XX, so that any name travels whole. On Windows "\\" becomes "/".
+std::string UriPath(std::string_view path) {
+    std::string uri;
+    for (char c : path) {
+#ifdef _WIN32
+        if (c == '\\') c = '/';
+#endif
+        unsigned char byte = static_cast<unsigned char>(c);
+        bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || (c != '\0' && std::strchr("-._~/", c));
+        if (unreserved) {
+            uri += c;
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", byte);
+            uri += escape;
+        }
+    }
+    return uri;
+}
+
+// The absolute file URI of an absolute path: file:///home/... or file:///C:/...
+std::string FileUri(std::string_view path) {
+    std::string uri = UriPath(path);
+    return "file://" + (uri.empty() || uri[0] != '/' ? "/" + uri : uri);
+}
+
+// One SARIF 2.1.0 log on standard output, written as the findings come: one
+// rule for each kind of missing bracket, one result a finding. A path under
+// the working directory is given relative to it (the base WORKDIR), any other
+// as an absolute file URI. A run that fails still ends the log, with the
+// error as the invocation's notification.
+class TSarifLog {
+public:
+    explicit TSarifLog(std::string workingDirectory) : base_(std::move(workingDirectory)) {
+        if (base_.empty() || base_.back() != kSeparator) base_ += kSeparator;
+    }
+
+    void Begin() {
+        std::string rules;
+        for (TMissingBracket missing :
+             {TMissingBracket::mbRightRound, TMissingBracket::mbLeftRound,
+              TMissingBracket::mbRightSquare, TMissingBracket::mbLeftSquare}) {
+            std::string what = MissingText(missing);
+            std::string description = "Blok ve složených závorkách, kterému chybí " + what + ".";
+            rules += std::string(rules.empty() ? "" : ",") + "{\"id\":\"" + RuleId(missing) +
+                     "\",\"name\":\"" + RuleName(missing) +
+                     "\",\"shortDescription\":{\"text\":" + JsonString("Chybí " + what + ".") +
+                     "},\"fullDescription\":{\"text\":" + JsonString(description) +
+                     "},\"help\":{\"text\":" +
+                     JsonString("Doplňte v bloku chybějící závorku „" +
+                                std::string(1, MissingBracket(missing)) +
+                                "“, nebo odstraňte přebývající protější.") +
+                     "},\"defaultConfiguration\":{\"level\":\"warning\"}}";
+        }
+        Print(stdout, "{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\","
+                      "\"version\":\"2.1.0\",\"runs\":[{\"tool\":{\"driver\":{"
+                      "\"name\":\"kolbrant-scan\",\"version\":\"" KOLBRANT_VERSION "\","
+                      "\"semanticVersion\":\"" KOLBRANT_VERSION ".0\","
+                      "\"informationUri\":\"" KOLBRANT_HOMEPAGE "\",\"rules\":[" +
+                          rules + "]}},\"originalUriBaseIds\":{\"WORKDIR\":{\"uri\":" +
+                          JsonString(FileUri(base_)) + "}},\"results\":[");
+        begun_ = true;
+    }
+
+    void Add(const TBracketFinding& finding, const TEditorPosition& at) {
+        std::string path(finding.FilePath);
+        bool under = path.size() > base_.size() && path.compare(0, base_.size(), base_) == 0;
+        std::string location =
+            under ? "{\"uri\":\"" + UriPath(path.substr(base_.size())) + "\",\"uriBaseId\":\"WORKDIR\"}"
+                  : "{\"uri\":\"" + FileUri(path) + "\"}";
+        Print(stdout, std::string(results_++ == 0 ? "" : ",") + "{\"ruleId\":\"" +
+                          RuleId(finding.Missing) + "\",\"level\":\"warning\",\"message\":{\"text\":" +
+                          JsonString(FindingMessage(finding) + ".") +
+                          "},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":" +
+                          location + ",\"region\":{\"startLine\":" + std::to_string(at.Line) +
+                          ",\"startColumn\":" + std::to_string(at.Column) + "}}}]}");
+    }
+
+    // Ends the log, if it was begun; error is empty for a run that succeeded.
+    void End(const std::string& error = {}) {
+        if (!begun_) return;
+        begun_ = false;
+        std::string invocation = "{\"executionSuccessful\":" + std::string(error.empty() ? "true" : "false");
+        if (!error.empty())
+            invocation += ",\"toolExecutionNotifications\":[{\"level\":\"error\",\"message\":{\"text\":" +
+                          JsonString(error) + "}}]";
+        Print(stdout, "],\"invocations\":[" + invocation + "}]}]}\n");
+    }
+
+private:
+#ifdef _WIN32
+    static constexpr char kSeparator = '\\';
+#else
+    static constexpr char kSeparator = '/';
+#endif
+
+    static std::string RuleId(TMissingBracket missing) {
+        return "KB" + std::to_string(static_cast<int>(missing) + 1);
+    }
+    static const char* RuleName(TMissingBracket missing) {
+        switch (missing) {
+        case TMissingBracket::mbRightRound: return "MissingRightRoundBracket";
+        case TMissingBracket::mbLeftRound: return "MissingLeftRoundBracket";
+        case TMissingBracket::mbRightSquare: return "MissingRightSquareBracket";
+        case TMissingBracket::mbLeftSquare: return "MissingLeftSquareBracket";
+        }
+        return "";
+    }
+
+    std::string base_;
+    bool begun_ = false;
+    std::int64_t results_ = 0;
+};
+
+// The SARIF log being written, so that an error can still end it.
+std::optional<TSarifLog> sarifLog;
+
 struct TCommand {
     std::string Folder = ".";
     std::string OutputDir; // empty: the working directory
@@ -233,6 +353,10 @@ int Scan(const TCommand& command) {
     std::optional<std::string> normal = NormalFolderPath(command.Folder);
     if (!normal) throw ESettingPath(command.Folder);
     const std::string& folderPath = *normal;
+    if (command.Format == TFormat::Sarif) {
+        sarifLog.emplace(NormalFolderPath(".").value_or(""));
+        sarifLog->Begin();
+    }
     // The reports go to the working directory; every listed path is absolute.
     if (!command.OutputDir.empty()) {
         try {
@@ -252,7 +376,11 @@ int Scan(const TCommand& command) {
     options.FileInodes = &files.Inodes;
     options.WriteReports = command.WriteReports;
     if (withProgress) options.WhileScanning = ShowDueProgress;
-    if (command.Format != TFormat::None)
+    if (command.Format == TFormat::Sarif)
+        options.OnFinding = [](const TBracketFinding& finding, const TEditorPosition& at) {
+            sarifLog->Add(finding, at);
+        };
+    else if (command.Format != TFormat::None)
         options.OnFinding = [&](const TBracketFinding& finding, const TEditorPosition& at) {
             Print(stdout, FindingLine(command.Format, finding, at));
         };
@@ -262,6 +390,7 @@ int Scan(const TCommand& command) {
     // the reports are complete then.
     if (int signal = PendingScanStop()) throw EScanInterrupted(signal);
     EndProgressLine();
+    if (sarifLog) sarifLog->End();
     // Standard output belongs to the findings when they are printed.
     Print(command.Format == TFormat::None ? stdout : stderr,
           "Počet nálezů: " + std::to_string(findings) + "\n");
@@ -307,6 +436,8 @@ int Run(int argc, char** argv, TCommand& command) {
                 command.Format = TFormat::Gnu;
             else if (std::strcmp(::optarg, "jsonl") == 0)
                 command.Format = TFormat::JsonLines;
+            else if (std::strcmp(::optarg, "sarif") == 0)
+                command.Format = TFormat::Sarif;
             else
                 return Report(kUsage, kExitError);
             break;
@@ -331,6 +462,15 @@ std::string ErrorLine(const std::exception& error, const TCommand& command) {
     return "kolbrant-scan: " + path + ": " + message + "\n";
 }
 
+// Ends a SARIF log that a failed run began, if standard output still takes it.
+void EndSarifLog(const std::string& error) {
+    if (!sarifLog) return;
+    try {
+        sarifLog->End(error);
+    } catch (const EInOutError&) {
+    }
+}
+
 } // namespace
 
 int kolbrant::RunCommand(int argc, char** argv) {
@@ -339,9 +479,12 @@ int kolbrant::RunCommand(int argc, char** argv) {
     try {
         return Run(argc, argv, command);
     } catch (const EScanInterrupted& stop) {
-        return Report("Prohledávání přerušeno (SIG" + SignalName(stop.Signal()) + ").\n",
-                      kExitSignalBase + stop.Signal());
+        std::string text = "Prohledávání přerušeno (SIG" + SignalName(stop.Signal()) + ").";
+        EndSarifLog(text);
+        return Report(text + "\n", kExitSignalBase + stop.Signal());
     } catch (const std::exception& error) {
-        return Report(ErrorLine(error, command), kExitError);
+        std::string line = ErrorLine(error, command);
+        EndSarifLog(line.substr(0, line.size() - 1));
+        return Report(line, kExitError);
     }
 }

@@ -32,6 +32,7 @@ packages=(
     fonts-dejavu-core     # a font for the window, also on the offscreen platform
     clang libclang-rt-14-dev # clang and its libFuzzer, for the kernels' fuzz target
     git pre-commit        # the pre-commit hook's test
+    npm                   # installs the SARIF validator for its test
 )
 
 missing=()
