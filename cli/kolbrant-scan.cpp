@@ -228,10 +228,15 @@ std::string UriPath(std::string_view path) {
     return uri;
 }
 
-// The absolute file URI of an absolute path: file:///home/... or file:///C:/...
+// The absolute file URI of an absolute path: file:///home/..., on Windows
+// file:///C:/... or, for a share, file://server/share/...
 std::string FileUri(std::string_view path) {
-    std::string uri = UriPath(path);
-    return "file://" + (uri.empty() || uri[0] != '/' ? "/" + uri : uri);
+#ifdef _WIN32
+    if (path.size() >= 2 && path[1] == ':')
+        return "file:///" + std::string(path.substr(0, 2)) + UriPath(path.substr(2));
+    if (path.substr(0, 2) == "\\\\") return "file:" + UriPath(path);
+#endif
+    return "file://" + UriPath(path);
 }
 
 // One SARIF 2.1.0 log on standard output, written as the findings come: one
