@@ -32,8 +32,14 @@ packages=(
     fonts-dejavu-core     # a font for the window, also on the offscreen platform
     clang libclang-rt-14-dev # clang and its libFuzzer, for the kernels' fuzz target
     git pre-commit        # the pre-commit hook's test
-    npm                   # installs the SARIF validator for its test
+    librsvg2-bin help2man # the icons and kolbrant-scan's man page, made while building
+    desktop-file-utils appstream lintian # the menu entry's, metainfo's and package's checks
+    clang-format          # make format, and the formatting check
 )
+
+# npm installs the SARIF validator for its test; a Node.js of another origin
+# may bring its own npm, which Debian's package would conflict with.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for package in "${packages[@]}"; do
