@@ -6,7 +6,7 @@ WINDOWS_BUILD ?= build-windows
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
-.PHONY: deps deps-windows build run test test-plain test-sanitize fuzz-build test-fuzz fuzz \
+.PHONY: deps deps-windows build run format test test-plain test-sanitize fuzz-build test-fuzz fuzz \
 	windows test-windows compare-windows clean
 
 deps:
@@ -24,6 +24,10 @@ run: build
 	$(BUILD)/kolbrant
 
 test: test-plain test-sanitize test-fuzz
+
+# Formats every C++ source with clang-format; the tests fail on one that is not.
+format: deps
+	scripts/format.sh
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)

@@ -280,25 +280,28 @@ public:
     void Add(const TBracketFinding& finding, const TEditorPosition& at) {
         std::string path(finding.FilePath);
         bool under = path.size() > base_.size() && path.compare(0, base_.size(), base_) == 0;
-        std::string location =
-            under ? "{\"uri\":\"" + UriPath(path.substr(base_.size())) + "\",\"uriBaseId\":\"WORKDIR\"}"
-                  : "{\"uri\":\"" + FileUri(path) + "\"}";
-        Print(stdout, std::string(results_++ == 0 ? "" : ",") + "{\"ruleId\":\"" +
-                          RuleId(finding.Missing) + "\",\"level\":\"warning\",\"message\":{\"text\":" +
-                          JsonString(FindingMessage(finding) + ".") +
-                          "},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":" +
-                          location + ",\"region\":{\"startLine\":" + std::to_string(at.Line) +
-                          ",\"startColumn\":" + std::to_string(at.Column) + "}}}]}");
+        std::string location = under ? "{\"uri\":\"" + UriPath(path.substr(base_.size())) +
+                                           "\",\"uriBaseId\":\"WORKDIR\"}"
+                                     : "{\"uri\":\"" + FileUri(path) + "\"}";
+        Print(stdout,
+              std::string(results_++ == 0 ? "" : ",") + "{\"ruleId\":\"" + RuleId(finding.Missing) +
+                  "\",\"level\":\"warning\",\"message\":{\"text\":" +
+                  JsonString(FindingMessage(finding) + ".") +
+                  "},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":" + location +
+                  ",\"region\":{\"startLine\":" + std::to_string(at.Line) +
+                  ",\"startColumn\":" + std::to_string(at.Column) + "}}}]}");
     }
 
     // Ends the log, if it was begun; error is empty for a run that succeeded.
     void End(const std::string& error = {}) {
         if (!begun_) return;
         begun_ = false;
-        std::string invocation = "{\"executionSuccessful\":" + std::string(error.empty() ? "true" : "false");
+        std::string invocation =
+            "{\"executionSuccessful\":" + std::string(error.empty() ? "true" : "false");
         if (!error.empty())
-            invocation += ",\"toolExecutionNotifications\":[{\"level\":\"error\",\"message\":{\"text\":" +
-                          JsonString(error) + "}}]";
+            invocation +=
+                ",\"toolExecutionNotifications\":[{\"level\":\"error\",\"message\":{\"text\":" +
+                JsonString(error) + "}}]";
         Print(stdout, "],\"invocations\":[" + invocation + "}]}]}\n");
     }
 

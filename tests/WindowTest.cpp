@@ -537,8 +537,9 @@ TEST(Label, TextDrawnInPiecesLooksLikeTheWholeTextAndFits) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     for (const QString& caption :
-         {QString::fromStdString("Prohledáno: 7 / 7" + kTen), QString("iiiiiiiiiiii"), QString("WWWWWWWWWWWW"),
-          QString("/a1r2t3y4e5f6r7r8i9f0r1l2r3m4r5o6r7e8r9w"), QString("tab\there")}) {
+         {QString::fromStdString("Prohledáno: 7 / 7" + kTen), QString("iiiiiiiiiiii"),
+          QString("WWWWWWWWWWWW"), QString("/a1r2t3y4e5f6r7r8i9f0r1l2r3m4r5o6r7e8r9w"),
+          QString("tab\there")}) {
         SCOPED_TRACE(caption.toStdString());
         label.SetCaption(caption);
         label.Repaint();

@@ -83,7 +83,6 @@ std::vector<std::string> ListTexts(HWND list) {
     return texts;
 }
 
-
 // Calls back at each paint of a window, seen before the window paints itself.
 class TPaintWatch {
 public:
@@ -174,9 +173,9 @@ TEST_F(MainWindow, StartsOnTheDesktopWithTheDesignLayout) {
     ::CoTaskMemFree(namespaceRoot);
     EXPECT_EQ(TreeItemText(tree, root), Utf8FromWide(shellName.szDisplayName));
     std::vector<std::string> underRoot = TreeChildTexts(tree, root);
-    EXPECT_TRUE(std::any_of(underRoot.begin(), underRoot.end(),
-                            [](const std::string& text) { return text.find("C:") != std::string::npos; }))
-        << "the drives stand under the desktop";
+    EXPECT_TRUE(std::any_of(underRoot.begin(), underRoot.end(), [](const std::string& text) {
+        return text.find("C:") != std::string::npos;
+    })) << "the drives stand under the desktop";
     ExpectShows(desktop, Form1->ShellListView1->Count());
     EXPECT_EQ(ReadFile("conf.ini"), desktop + "\r\n") << "a first start records the desktop";
 
@@ -254,8 +253,7 @@ TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
     std::string plain = ReadFile("vystup.txt"), bbcode = ReadFile("vystupBB.txt");
     TTempDir direct;
     TWorkingDirectory directCwd(direct.Path());
-    RunBracketScan(folder, {folder + "\\one.c", folder + "\\three.c", folder + "\\two.c"},
-                   nullptr);
+    RunBracketScan(folder, {folder + "\\one.c", folder + "\\three.c", folder + "\\two.c"}, nullptr);
     EXPECT_EQ(plain, ReadFile("vystup.txt"));
     EXPECT_EQ(bbcode, ReadFile("vystupBB.txt"));
     EXPECT_NE(plain.find("one.c"), std::string::npos);
@@ -386,7 +384,8 @@ TEST_F(MainWindow, FileListShowsNamesInOrderAndWhole) {
 
     Form1->ShellListView1->ShowFolder(files_ / "nic");
     EXPECT_EQ(ListView_GetItemCount(list), 0);
-    EXPECT_EQ(Form1->ShellListView1->EmptyHint(), "Složku nelze číst: cesta neexistuje nebo je neplatná")
+    EXPECT_EQ(Form1->ShellListView1->EmptyHint(),
+              "Složku nelze číst: cesta neexistuje nebo je neplatná")
         << "Windows gives a missing folder's path as not found";
 }
 
@@ -458,8 +457,8 @@ TEST_F(WindowProgram, ScansTheRememberedFolderAndSavesItAtClose) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     std::wstring commandLine = L"kolbrant.exe";
-    ASSERT_TRUE(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 WideFromUtf8(work_.Path()).c_str(), &startup, &process));
+    ASSERT_TRUE(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                 nullptr, WideFromUtf8(work_.Path()).c_str(), &startup, &process));
     TWindows windows = WaitForWindow(process.dwProcessId);
     ASSERT_TRUE(windows.Form && windows.Button && windows.Progress);
     EXPECT_EQ(WindowText(windows.Progress), "Prohledáno: 0 / 2" + kTen);

@@ -90,11 +90,10 @@ void TForm::ApplyAnchors() {
     QSize delta = size() - designClientSize_;
     for (const TPlacement& p : placements_) {
         QRect now = p.Control->geometry();
-        TBounds bounds = AnchoredBounds(
-            {p.DesignBounds.left(), p.DesignBounds.top(), p.DesignBounds.width(),
-             p.DesignBounds.height()},
-            {now.left(), now.top(), now.width(), now.height()}, delta.width(), delta.height(),
-            p.Anchors);
+        TBounds bounds = AnchoredBounds({p.DesignBounds.left(), p.DesignBounds.top(),
+                                         p.DesignBounds.width(), p.DesignBounds.height()},
+                                        {now.left(), now.top(), now.width(), now.height()},
+                                        delta.width(), delta.height(), p.Anchors);
         p.Control->setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
     }
 }

@@ -58,8 +58,8 @@ public:
     void PlaceControl(QWidget* control, int left, int top, int width, int height, TAnchors anchors);
     // The same for a control that sizes itself (a label): at its own size.
     void PlaceControl(QWidget* control, int left, int top, TAnchors anchors) {
-        PlaceControl(control, left, top, control->sizeHint().width(),
-                     control->sizeHint().height(), anchors);
+        PlaceControl(control, left, top, control->sizeHint().width(), control->sizeHint().height(),
+                     anchors);
     }
 
     // Runs once, after CreateControls, when every control exists.

@@ -14,7 +14,6 @@ namespace kolbrant {
 class TFileListModel;
 class TShellListView;
 
-
 // The folder tree. Linux has no shell namespace: the root stands in for the
 // desktop and is the user's desktop folder (the XDG desktop directory, else
 // the home folder); under it stand its subfolders, then the home folder and

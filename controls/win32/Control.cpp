@@ -20,10 +20,10 @@ std::unordered_map<HWND, TControl*>& Controls() {
 
 TControl::TControl(TForm* form, const wchar_t* className, DWORD style, DWORD extendedStyle)
     : form_(form) {
-    handle_ = ::CreateWindowExW(extendedStyle, className, L"", WS_CHILD | WS_VISIBLE | style, 0, 0,
-                                0, 0, form->Handle(),
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(form->NextControlId())),
-                                ::GetModuleHandleW(nullptr), nullptr);
+    handle_ = ::CreateWindowExW(
+        extendedStyle, className, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, form->Handle(),
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(form->NextControlId())),
+        ::GetModuleHandleW(nullptr), nullptr);
     Controls()[handle_] = this;
     form->Adopt(this);
     ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(form->Font()), FALSE);

@@ -48,9 +48,9 @@ TForm::TForm() {
         windowClass.lpfnWndProc = WindowProcedure;
         windowClass.hInstance = instance;
         windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
-        windowClass.hIconSm = static_cast<HICON>(::LoadImageW(
-            instance, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-            ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+        windowClass.hIconSm = static_cast<HICON>(
+            ::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                         ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
         if (!windowClass.hIcon) windowClass.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
         windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -95,7 +95,8 @@ void TForm::SetCaption(const std::string& caption) {
 
 std::string TForm::Caption() const {
     std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(handle_)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(::GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
     return Utf8(text);
 }
 
@@ -198,9 +199,9 @@ void TForm::ApplyAnchors() {
                        Scale(design.Height)};
         TBounds bounds = AnchoredBounds(scaled, p.Control->Bounds(), dx, dy, p.Anchors);
         if (positions)
-            positions = ::DeferWindowPos(positions, p.Control->Handle(), nullptr, bounds.Left,
-                                         bounds.Top, bounds.Width, bounds.Height,
-                                         SWP_NOZORDER | SWP_NOACTIVATE);
+            positions =
+                ::DeferWindowPos(positions, p.Control->Handle(), nullptr, bounds.Left, bounds.Top,
+                                 bounds.Width, bounds.Height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (positions) ::EndDeferWindowPos(positions);
 }
@@ -292,9 +293,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED:
         DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
-    case WM_CLOSE:
-        Close();
-        return 0;
+    case WM_CLOSE: Close(); return 0;
     case WM_ENDSESSION:
         // Windows is ending the session: the folder is remembered as at a close.
         if (wParam) Application->CallHandler(OnClose);

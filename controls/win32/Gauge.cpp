@@ -13,7 +13,8 @@ const COLORREF kGreen = RGB(0, 128, 0);
 
 } // namespace
 
-TGauge::TGauge(TForm* form) : TControl(form, OwnWindowClass(L"KolbrantGauge", WindowProcedure), 0) {}
+TGauge::TGauge(TForm* form)
+    : TControl(form, OwnWindowClass(L"KolbrantGauge", WindowProcedure), 0) {}
 
 void TGauge::SetMaxValue(std::int64_t value) {
     int percent = PercentDone(), bar = BarWidth();

@@ -96,8 +96,7 @@ struct TShellTreeView::TFolder {
 
 TShellTreeView::TShellTreeView(TForm* form)
     : TControl(form, WC_TREEVIEWW,
-               WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_SHOWSELALWAYS |
-                   TVS_DISABLEDRAGDROP,
+               WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP,
                WS_EX_CLIENTEDGE) {
     SHFILEINFOW info{};
     auto images = reinterpret_cast<HIMAGELIST>(
@@ -402,7 +401,8 @@ void TShellListView::ShowFolder(const std::string& folderPath) {
     TEXTMETRICW metrics{};
     ::GetTextMetricsW(context, &metrics);
     widest_ = WidestName(
-        shownNames_.size(), [&](std::size_t row) -> const std::wstring& { return shownNames_[row]; },
+        shownNames_.size(),
+        [&](std::size_t row) -> const std::wstring& { return shownNames_[row]; },
         [&](wchar_t letter) {
             return letter < kCachedLetters ? letterWidth[letter] : metrics.tmMaxCharWidth;
         },
@@ -506,7 +506,8 @@ LRESULT CALLBACK TShellListView::HintProcedure(HWND window, UINT message, WPARAM
         ::GetClientRect(window, &area);
         ::InflateRect(&area, -6, -4);
         std::wstring hint = Wide(list->emptyHint_);
-        ::DrawTextW(context, hint.c_str(), -1, &area, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+        ::DrawTextW(context, hint.c_str(), -1, &area,
+                    DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
         ::SelectObject(context, old);
         ::ReleaseDC(window, context);
     }

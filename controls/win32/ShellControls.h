@@ -51,8 +51,8 @@ public:
 private:
     struct TFolder;
 
-    static LRESULT CALLBACK ClickProcedure(HWND window, UINT message, WPARAM wParam,
-                                           LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+    static LRESULT CALLBACK ClickProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR id, DWORD_PTR data);
     void Fill();
     HTREEITEM AddFolder(HTREEITEM parent, const std::wstring& text, const std::string& path,
                         int icon = -1, HTREEITEM after = TVI_LAST);
