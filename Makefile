@@ -6,7 +6,7 @@ WINDOWS_BUILD ?= build-windows
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
-.PHONY: deps deps-windows build run format test test-plain test-sanitize fuzz-build test-fuzz fuzz \
+.PHONY: deps deps-windows build run format package test test-plain test-sanitize fuzz-build test-fuzz fuzz \
 	windows test-windows compare-windows clean
 
 deps:
@@ -24,6 +24,10 @@ run: build
 	$(BUILD)/kolbrant
 
 test: test-plain test-sanitize test-fuzz
+
+# The Debian package: $(BUILD)/kolbrant_0.3_amd64.deb.
+package: build
+	cmake --build $(BUILD) --target package
 
 # Formats every C++ source with clang-format; the tests fail on one that is not.
 format: deps

@@ -10,6 +10,11 @@
 #       the icon is made first, windres finds it through the icons folder, and
 #       the script is compiled again when the icon or the manifest changes.
 #
+#   kolbrant_hicolor_icons(<variable>)
+#       Adds the rule that draws the icon as PNGs in the sizes of the hicolor
+#       theme (<dir>/NxN/apps/cz.vemarik.kolbrant.png), and the target
+#       kolbrant_hicolor_icons that draws them; sets <variable> to <dir>.
+#
 # Needs rsvg-convert (Debian package librsvg2-bin) and icotool (icoutils).
 
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH _kolbrant_root)
@@ -25,39 +30,25 @@ function(kolbrant_windows_icon output_variable)
         return() # made once, for all the programs
     endif()
 
-    find_program(KOLBRANT_RSVG_CONVERT rsvg-convert)
     find_program(KOLBRANT_ICOTOOL icotool)
-    if(NOT KOLBRANT_RSVG_CONVERT)
-        message(FATAL_ERROR "rsvg-convert not found: it draws the program's icon "
-            "(Debian package librsvg2-bin; scripts/install-deps.sh --windows installs it)")
-    endif()
     if(NOT KOLBRANT_ICOTOOL)
         message(FATAL_ERROR "icotool not found: it packs the program's icon "
             "(Debian package icoutils; scripts/install-deps.sh --windows installs it)")
     endif()
 
-    # Each size drawn from the SVG; the .ico holds the small ones as bitmaps
-    # and the 256 px one as PNG, as Windows Vista and later read it.
-    set(draw_commands)
+    # The .ico holds the small sizes as bitmaps and the 256 px one as PNG, as
+    # Windows Vista and later read it.
+    kolbrant_hicolor_icons(hicolor)
     set(bitmaps)
-    foreach(size 16 24 32 48 64 128 256)
-        set(png "${icons_dir}/kolbrant-${size}.png")
-        list(APPEND draw_commands COMMAND "${KOLBRANT_RSVG_CONVERT}"
-            --width=${size} --height=${size} --format=png
-            --output=${png} "${KOLBRANT_ICON_SVG}")
-        if(size EQUAL 256)
-            set(large "${png}")
-        else()
-            list(APPEND bitmaps "${png}")
-        endif()
+    foreach(size 16 24 32 48 64 128)
+        list(APPEND bitmaps "${hicolor}/${size}x${size}/apps/cz.vemarik.kolbrant.png")
     endforeach()
-
+    set(large "${hicolor}/256x256/apps/cz.vemarik.kolbrant.png")
     add_custom_command(OUTPUT "${ico}"
         COMMAND "${CMAKE_COMMAND}" -E make_directory "${icons_dir}"
-        ${draw_commands}
         COMMAND "${KOLBRANT_ICOTOOL}" --create --output=${ico} ${bitmaps} --raw=${large}
-        DEPENDS "${KOLBRANT_ICON_SVG}"
-        COMMENT "Making kolbrant.ico from kolbrant.svg"
+        DEPENDS ${bitmaps} "${large}"
+        COMMENT "Making kolbrant.ico"
         VERBATIM)
     add_custom_target(kolbrant_windows_icon DEPENDS "${ico}")
 endfunction()
@@ -70,4 +61,29 @@ function(kolbrant_windows_resources target rc_file)
     set_property(SOURCE "${rc_file}" APPEND PROPERTY INCLUDE_DIRECTORIES "${icons_dir}")
     set_property(SOURCE "${rc_file}" APPEND PROPERTY OBJECT_DEPENDS
         "${ico}" "${KOLBRANT_RESOURCES_DIR}/kolbrant.exe.manifest")
+endfunction()
+
+function(kolbrant_hicolor_icons output_variable)
+    set(hicolor "${CMAKE_BINARY_DIR}/icons/hicolor")
+    set(${output_variable} "${hicolor}" PARENT_SCOPE)
+    if(TARGET kolbrant_hicolor_icons)
+        return()
+    endif()
+    find_program(KOLBRANT_RSVG_CONVERT rsvg-convert)
+    if(NOT KOLBRANT_RSVG_CONVERT)
+        message(FATAL_ERROR "rsvg-convert not found: it draws the program's icon "
+            "(Debian package librsvg2-bin; scripts/install-deps.sh installs it)")
+    endif()
+    set(pngs)
+    foreach(size 16 24 32 48 64 128 256)
+        set(folder "${hicolor}/${size}x${size}/apps")
+        set(png "${folder}/cz.vemarik.kolbrant.png")
+        add_custom_command(OUTPUT "${png}"
+            COMMAND "${CMAKE_COMMAND}" -E make_directory "${folder}"
+            COMMAND "${KOLBRANT_RSVG_CONVERT}" --width=${size} --height=${size} --format=png
+                    --output=${png} "${KOLBRANT_ICON_SVG}"
+            DEPENDS "${KOLBRANT_ICON_SVG}" VERBATIM)
+        list(APPEND pngs "${png}")
+    endforeach()
+    add_custom_target(kolbrant_hicolor_icons ALL DEPENDS ${pngs})
 endfunction()

@@ -174,18 +174,21 @@ TEST(ScanRun, FailureEndsTheRunWithTheEarlierFilesReportedInFull) {
 // either report is truncated; with the listing's inode numbers or without.
 TEST(ScanRun, AReportThatIsAListedFileFailsTheRunBeforeAnythingChanges) {
     const std::vector<std::pair<std::string, std::function<void()>>> cases = {
-        {"vystup.txt a link to an input", [] { ::symlink("../in/a.c", "vystup.txt"); }},
-        {"vystup.txt a hard link to an input", [] { ::link("../in/a.c", "vystup.txt"); }},
-        {"vystupBB.txt a link to an input", [] { ::symlink("../in/b.c", "vystupBB.txt"); }},
+        {"vystup.txt a link to an input",
+         [] { ASSERT_EQ(::symlink("../in/a.c", "vystup.txt"), 0); }},
+        {"vystup.txt a hard link to an input",
+         [] { ASSERT_EQ(::link("../in/a.c", "vystup.txt"), 0); }},
+        {"vystupBB.txt a link to an input",
+         [] { ASSERT_EQ(::symlink("../in/b.c", "vystupBB.txt"), 0); }},
         {"an input a link to vystup.txt",
          [] {
              WriteFile("vystup.txt", "old\r\n");
-             ::symlink("../reports/vystup.txt", "../in/c.c");
+             ASSERT_EQ(::symlink("../reports/vystup.txt", "../in/c.c"), 0);
          }},
         {"an input a hard link to vystupBB.txt",
          [] {
              WriteFile("vystupBB.txt", "old\r\n");
-             ::link("vystupBB.txt", "../in/c.c");
+             ASSERT_EQ(::link("vystupBB.txt", "../in/c.c"), 0);
          }},
     };
     for (const auto& [name, makeLink] : cases)
