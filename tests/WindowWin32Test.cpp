@@ -83,24 +83,36 @@ std::vector<std::string> ListTexts(HWND list) {
     return texts;
 }
 
-// Calls back at each paint of a window, seen before the window paints itself.
-class TPaintWatch {
+// Calls back each time a window gets a message, before the window handles it.
+class TMessageWatch {
 public:
-    TPaintWatch(HWND window, std::function<void()> onPaint)
-        : window_(window), onPaint_(std::move(onPaint)) {
-        ::SetWindowSubclass(window_, Procedure, 7, reinterpret_cast<DWORD_PTR>(this));
+    TMessageWatch(HWND window, UINT message, std::function<void()> onMessage)
+        : window_(window), message_(message), onMessage_(std::move(onMessage)) {
+        ::SetWindowSubclass(window_, Procedure, reinterpret_cast<UINT_PTR>(this),
+                            reinterpret_cast<DWORD_PTR>(this));
     }
-    ~TPaintWatch() { ::RemoveWindowSubclass(window_, Procedure, 7); }
+    ~TMessageWatch() {
+        ::RemoveWindowSubclass(window_, Procedure, reinterpret_cast<UINT_PTR>(this));
+    }
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR, DWORD_PTR data) {
-        if (message == WM_PAINT) reinterpret_cast<TPaintWatch*>(data)->onPaint_();
+        auto* watch = reinterpret_cast<TMessageWatch*>(data);
+        if (message == watch->message_) watch->onMessage_();
         return ::DefSubclassProc(window, message, wParam, lParam);
     }
 
     HWND window_;
-    std::function<void()> onPaint_;
+    UINT message_;
+    std::function<void()> onMessage_;
+};
+
+// Calls back at each paint of a window, seen before the window paints itself.
+class TPaintWatch : public TMessageWatch {
+public:
+    TPaintWatch(HWND window, std::function<void()> onPaint)
+        : TMessageWatch(window, WM_PAINT, std::move(onPaint)) {}
 };
 
 // Each test works in a folder of its own, which a conf.ini in its working
@@ -191,6 +203,7 @@ TEST_F(MainWindow, StartsOnTheDesktopWithTheDesignLayout) {
     EXPECT_EQ(BoundsOf(Form1->Label2->Handle()).Top, 552);
     EXPECT_EQ(BoundsOf(Form1->Label5->Handle()).Left, 328);
     EXPECT_EQ(WindowText(Form1->Button1->Handle()), "Go!");
+    EXPECT_EQ(::GetFocus(), tree) << "the keys go to the tree from the start";
     // Tab goes from the tree to the list to the button.
     HWND next = ::GetNextDlgTabItem(Form1->Handle(), tree, FALSE);
     EXPECT_EQ(next, Form1->ShellListView1->Handle());
@@ -221,6 +234,37 @@ TEST_F(MainWindow, KeepsItsMinimumSizeAndMovesControlsWithTheEdges) {
         EXPECT_EQ(BoundsOf(control->Handle()), bounds);
     EXPECT_EQ(BoundsOf(Form1->Label2->Handle()).Top, 552 + dy);
     EXPECT_EQ(BoundsOf(Form1->Label5->Handle()).Left, 328 + dx);
+}
+
+TEST_F(MainWindow, TheFocusedControlKeepsTheFocusOverAnotherWindowsTurn) {
+    OpenWindow();
+    ::SetFocus(Form1->Button1->Handle());
+    ::SendMessageW(Form1->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+    ::SetFocus(nullptr);
+    ::SendMessageW(Form1->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(::GetFocus(), Form1->Button1->Handle());
+}
+
+// A window larger than the screen is made smaller by the system as it is
+// created; the controls tied to the bottom and right edges stay inside it.
+TEST(Form, ControlsStayInsideAWindowTheScreenMadeSmaller) {
+    class TLargeForm : public TForm {
+    public:
+        TButton* Corner = nullptr;
+
+    protected:
+        void CreateControls() override {
+            SetClientSize(4000, 3000);
+            Corner = new TButton(this);
+            PlaceControl(Corner, 3900, 2950, 90, 40, akRight | akBottom);
+        }
+    };
+    TLargeForm form;
+    form.Create();
+    ASSERT_LT(form.ClientWidth(), 4000) << "the screen is smaller than the window";
+    TBounds corner = BoundsOf(form.Corner->Handle());
+    EXPECT_EQ(corner.Left + 90 + 10, form.ClientWidth());
+    EXPECT_EQ(corner.Top + 40 + 10, form.ClientHeight());
 }
 
 TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
@@ -330,7 +374,9 @@ TEST_F(MainWindow, EnterPressesTheFocusedButtonAndInputDuringARunIsDropped) {
 
     // A click and a key made while the run holds the window start no second
     // run; a close asked for meanwhile still closes the window.
-    int firstFiles = 0;
+    int firstFiles = 0, listFrameClicks = 0;
+    TMessageWatch listWatch(Form1->ShellListView1->Handle(), WM_NCLBUTTONDOWN,
+                            [&] { ++listFrameClicks; });
     {
         TPaintWatch watch(Form1->Label2->Handle(), [&] {
             if (WindowText(Form1->Label2->Handle()) != "Prohledáno: 1 / 3" + kTen) return;
@@ -339,12 +385,15 @@ TEST_F(MainWindow, EnterPressesTheFocusedButtonAndInputDuringARunIsDropped) {
             ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
             ::PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
             ::PostMessageW(button, WM_KEYDOWN, VK_RETURN, 1);
+            // A click on the list's scroll bar, its frame.
+            ::PostMessageW(Form1->ShellListView1->Handle(), WM_NCLBUTTONDOWN, HTNOWHERE, 0);
             ::PostMessageW(Form1->Handle(), WM_CLOSE, 0, 0);
         });
         ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
         Application->ProcessMessages();
     }
     EXPECT_EQ(firstFiles, 1);
+    EXPECT_EQ(listFrameClicks, 0);
     EXPECT_EQ(Form1->Handle(), nullptr) << "the close went through";
     EXPECT_EQ(ReadFile("conf.ini"), folder + "\r\n");
 }

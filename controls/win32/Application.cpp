@@ -22,6 +22,13 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+    // A drive without a disk (a card reader) makes a file call fail, not the
+    // system ask for a disk.
+    ::SetErrorMode(SEM_FAILCRITICALERRORS);
+    // A run holds the window by design; the system is not to put a ghost
+    // window in its place, whose close button would end the program without
+    // its close (and conf.ini unwritten).
+    ::DisableProcessWindowsGhosting();
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES |
                                                        ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     ::InitCommonControlsEx(&controls);
@@ -92,14 +99,26 @@ bool TApplication::CallHandlerDroppingInput(const std::function<void()>& handler
 }
 
 // Input waits in the thread's queue while a handler holds the window; the
-// keys and the mouse in the client areas are taken out unhandled. A click on
-// the frame (the close button) stays and is handled afterwards.
+// keys and the mouse on the controls are taken out unhandled. A click on the
+// window's own frame (the close button) stays and is handled afterwards.
 void TApplication::DropInputMadeMeanwhile() {
     MSG message;
     while (::PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
     }
     while (::PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
     }
+    // A control's scroll bars are its frame: clicks on them are dropped too.
+    if (!mainForm_ || !mainForm_->Handle()) return;
+    ::EnumChildWindows(
+        mainForm_->Handle(),
+        [](HWND control, LPARAM) -> BOOL {
+            MSG frameInput;
+            while (::PeekMessageW(&frameInput, control, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK,
+                                  PM_REMOVE)) {
+            }
+            return TRUE;
+        },
+        0);
 }
 
 std::wstring TApplication::Title() const {

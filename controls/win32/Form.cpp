@@ -25,6 +25,19 @@ int WindowDpi(HWND window) {
     return dpi > 0 ? dpi : 96;
 }
 
+// The window rectangle around a client rectangle at the window's DPI
+// (AdjustWindowRectExForDpi, from Windows 10 on; the system's DPI before).
+void AdjustForDpi(RECT& rect, DWORD style, DWORD extendedStyle, int dpi) {
+    using TAdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    static auto adjustForDpi = reinterpret_cast<TAdjustForDpi>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    if (adjustForDpi) {
+        adjustForDpi(&rect, style, FALSE, extendedStyle, static_cast<UINT>(dpi));
+        return;
+    }
+    ::AdjustWindowRectEx(&rect, style, FALSE, extendedStyle);
+}
+
 RECT WindowRect(HWND window) {
     RECT rect{};
     ::GetWindowRect(window, &rect);
@@ -79,10 +92,16 @@ TForm* TForm::FromHandle(HWND handle) {
 
 void TForm::Create() {
     CreateControls();
-    RECT client = ClientRect(handle_);
-    designClientWidth_ = ::MulDiv(client.right, 96, dpi_);
-    designClientHeight_ = ::MulDiv(client.bottom, 96, dpi_);
+    // The controls stand where the design put them for the design's client
+    // size; the window the system gave may be smaller (a small screen), and
+    // the anchors take them there.
+    if (designClientWidth_ == 0) {
+        RECT client = ClientRect(handle_);
+        designClientWidth_ = ::MulDiv(client.right, 96, dpi_);
+        designClientHeight_ = ::MulDiv(client.bottom, 96, dpi_);
+    }
     created_ = true;
+    ApplyAnchors();
     for (const TNotifyEvent& step : afterControlsCreated_)
         Application->CallHandler(step);
     afterControlsCreated_.clear();
@@ -140,9 +159,15 @@ void TForm::SetPosition(int left, int top) {
 }
 
 void TForm::SetClientSize(int width, int height) {
+    designClientWidth_ = width;
+    designClientHeight_ = height;
     RECT rect{0, 0, Scale(width), Scale(height)};
-    ::AdjustWindowRectEx(&rect, kFormStyle, FALSE, kFormExtendedStyle);
+    AdjustForFrame(rect);
     Resize(rect.right - rect.left, rect.bottom - rect.top);
+}
+
+void TForm::AdjustForFrame(RECT& rect) const {
+    AdjustForDpi(rect, kFormStyle, kFormExtendedStyle, dpi_);
 }
 
 void TForm::Resize(int width, int height) {
@@ -224,6 +249,8 @@ bool TForm::RunShortcut(const MSG& message) {
 void TForm::Show() {
     ::ShowWindow(handle_, SW_SHOWDEFAULT);
     ::UpdateWindow(handle_);
+    // The keys go to the first control in the tab order from the start.
+    if (HWND first = ::GetNextDlgTabItem(handle_, nullptr, FALSE)) ::SetFocus(first);
 }
 
 bool TForm::Close() {
@@ -292,6 +319,20 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DPICHANGED:
         DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_ACTIVATE:
+        // The focused control is kept while another window is active, and
+        // has the focus again when this one is.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focused = ::GetFocus();
+            if (focused && ::IsChild(handle_, focused)) focusedControl_ = focused;
+        } else if (!HIWORD(wParam)) {
+            HWND focus = focusedControl_ && ::IsWindow(focusedControl_) &&
+                                 ::IsChild(handle_, focusedControl_)
+                             ? focusedControl_
+                             : ::GetNextDlgTabItem(handle_, nullptr, FALSE);
+            if (focus) ::SetFocus(focus);
+        }
         return 0;
     case WM_CLOSE: Close(); return 0;
     case WM_ENDSESSION:

@@ -117,6 +117,7 @@ private:
     void MakeFont();
     void DpiChanged(int dpi, const RECT& suggested);
     void Resize(int width, int height);
+    void AdjustForFrame(RECT& rect) const;
 
     HWND handle_ = nullptr;
     int dpi_ = 96;
@@ -126,6 +127,7 @@ private:
     int minOuterWidth_ = 0, minOuterHeight_ = 0;
     int designClientWidth_ = 0, designClientHeight_ = 0;
     bool created_ = false;
+    HWND focusedControl_ = nullptr;
     std::vector<TPlacement> placements_;
     std::vector<std::unique_ptr<TControl>> controls_;
     std::vector<TNotifyEvent> afterControlsCreated_;

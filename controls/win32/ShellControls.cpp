@@ -78,6 +78,15 @@ std::string LongPath(const std::string& path) {
     return Utf8(longPath);
 }
 
+// A drive's name and icon from its letter and kind alone, without a look at it.
+TShellName GenericDriveName(const std::string& path) {
+    SHFILEINFOW info{};
+    std::wstring wide = Wide(path);
+    ::SHGetFileInfoW(wide.c_str(), FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
+                     SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+    return {L"(" + wide.substr(0, 2) + L")", info.iIcon};
+}
+
 // A folder's subfolders; a folder that cannot be read has none to show.
 std::vector<std::string> SubfolderNames(const std::string& path) {
     try {
@@ -94,6 +103,11 @@ struct TShellTreeView::TFolder {
     bool Loaded = false;
 };
 
+void TShellTreeView::FontChanged() {
+    TControl::FontChanged();
+    TreeView_SetIndent(Handle(), Form()->Scale(19));
+}
+
 TShellTreeView::TShellTreeView(TForm* form)
     : TControl(form, WC_TREEVIEWW,
                WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP,
@@ -109,15 +123,11 @@ TShellTreeView::TShellTreeView(TForm* form)
     openFolderIcon_ = info.iIcon;
     // The system's image list is shared: the tree never destroys it.
     TreeView_SetImageList(Handle(), images, TVSIL_NORMAL);
-    TreeView_SetIndent(Handle(), form->Scale(19));
+    FontChanged();
     ::SetWindowSubclass(Handle(), ClickProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
     // F5 reads the folders again, as in Explorer; nothing is watched.
     form->AddShortcut(VK_F5, [this] { Refresh(); });
     form->AfterControlsCreated([this] { Fill(); });
-}
-
-TShellTreeView::~TShellTreeView() {
-    if (::IsWindow(Handle())) ::RemoveWindowSubclass(Handle(), ClickProcedure, 1);
 }
 
 HTREEITEM TShellTreeView::AddFolder(HTREEITEM parent, const std::wstring& text,
@@ -180,7 +190,11 @@ void TShellTreeView::Fill() {
     drives.resize(::GetLogicalDriveStringsW(static_cast<DWORD>(drives.size()), drives.data()));
     for (const wchar_t* drive = drives.c_str(); *drive; drive += wcslen(drive) + 1) {
         std::string path = Utf8(drive);
-        TShellName name = ShellName(path);
+        // A removable or network drive is not asked for its name: an empty
+        // card reader or a share out of reach would hold the start.
+        UINT type = ::GetDriveTypeW(drive);
+        bool slow = type == DRIVE_REMOVABLE || type == DRIVE_REMOTE || type == DRIVE_CDROM;
+        TShellName name = slow ? GenericDriveName(path) : ShellName(path);
         rootEntries_.emplace_back(AddFolder(root, name.Text, path, name.Icon), path);
     }
     TreeView_Expand(Handle(), root, TVE_EXPAND);
@@ -240,16 +254,22 @@ void TShellTreeView::ReloadChildren(HTREEITEM item) {
 }
 
 void TShellTreeView::Refresh() {
-    // One folder change at the end, not one for every step on the way.
-    quiet_ = true;
-    HTREEITEM current = Selected();
-    while (current && TreeView_GetParent(Handle(), current) && !IsFolder(FolderOf(current)->Path))
-        current = TreeView_GetParent(Handle(), current);
-    if (current) Select(current);
-    for (HTREEITEM top = TreeView_GetRoot(Handle()); top;
-         top = TreeView_GetNextSibling(Handle(), top))
-        ReloadChildren(top);
-    quiet_ = false;
+    {
+        // One folder change at the end, not one for every step on the way.
+        struct TQuiet {
+            bool& Flag;
+            ~TQuiet() { Flag = false; }
+        } quiet{quiet_ = true};
+        HTREEITEM current = Selected();
+        while (current && TreeView_GetParent(Handle(), current) &&
+               !IsFolder(FolderOf(current)->Path))
+            current = TreeView_GetParent(Handle(), current);
+        if (current) Select(current);
+        for (HTREEITEM top = TreeView_GetRoot(Handle()); top;
+             top = TreeView_GetNextSibling(Handle(), top))
+            ReloadChildren(top);
+        if (HTREEITEM selected = Selected()) TreeView_EnsureVisible(Handle(), selected);
+    }
     CurrentFolderChanged();
 }
 
@@ -345,6 +365,7 @@ LRESULT TShellTreeView::Notify(const NMHDR* header) {
 // A click on the folder already selected reads it again.
 LRESULT CALLBACK TShellTreeView::ClickProcedure(HWND window, UINT message, WPARAM wParam,
                                                 LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    if (message == WM_NCDESTROY) ::RemoveWindowSubclass(window, ClickProcedure, 1);
     if (message != WM_LBUTTONDOWN) return ::DefSubclassProc(window, message, wParam, lParam);
     auto* tree = reinterpret_cast<TShellTreeView*>(data);
     HTREEITEM before = tree->Selected();
@@ -391,7 +412,12 @@ void TShellListView::ShowFolder(const std::string& folderPath) {
     ListView_SetItemState(Handle(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetItemCountEx(Handle(), static_cast<int>(names_.size()), 0);
     if (!names_.empty()) ListView_EnsureVisible(Handle(), 0, FALSE);
+    MeasureNames();
+    FitColumns();
+    ::InvalidateRect(Handle(), nullptr, TRUE);
+}
 
+void TShellListView::MeasureNames() {
     HDC context = ::GetDC(Handle());
     HGDIOBJ old = ::SelectObject(context, Form()->Font());
     constexpr int kCachedLetters = 0x800;
@@ -414,8 +440,6 @@ void TShellListView::ShowFolder(const std::string& folderPath) {
         });
     ::SelectObject(context, old);
     ::ReleaseDC(Handle(), context);
-    FitColumns();
-    ::InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 // Every column as wide as the widest name with its icon and margins, no
@@ -431,7 +455,8 @@ void TShellListView::FitColumns() {
 
 void TShellListView::FontChanged() {
     TControl::FontChanged();
-    ShowFolder(folder_);
+    MeasureNames();
+    FitColumns();
 }
 
 // The shell's icon for a file's type, found once for each type; programs,
@@ -475,13 +500,19 @@ LRESULT TShellListView::Notify(const NMHDR* header) {
     case LVN_ODFINDITEMW: {
         // Typing a name's beginning goes to it, as in Explorer.
         const auto* find = reinterpret_cast<const NMLVFINDITEMW*>(header);
-        if (!(find->lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find->lvfi.psz) return -1;
+        UINT flags = find->lvfi.flags;
+        if (!(flags & (LVFI_STRING | LVFI_PARTIAL)) || !find->lvfi.psz) return -1;
         std::wstring_view wanted = find->lvfi.psz;
+        bool prefix = flags & LVFI_PARTIAL;
         int count = Count();
-        for (int step = 0; step < count; ++step) {
-            int index = (find->iStart + step) % count;
+        int start = find->iStart >= 0 && find->iStart < count ? find->iStart : 0;
+        int steps = (flags & LVFI_WRAP) ? count : count - start;
+        for (int step = 0; step < steps; ++step) {
+            int index = (start + step) % count;
             std::wstring_view name = shownNames_[static_cast<std::size_t>(index)];
-            if (name.size() >= wanted.size() && SameName(name.substr(0, wanted.size()), wanted))
+            if (prefix ? name.size() >= wanted.size() &&
+                             SameName(name.substr(0, wanted.size()), wanted)
+                       : SameName(name, wanted))
                 return index;
         }
         return -1;

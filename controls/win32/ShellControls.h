@@ -20,7 +20,6 @@ class TShellTreeView : public TControl {
 public:
     // Fills the tree and selects its root once all of the form's controls exist.
     explicit TShellTreeView(TForm* form);
-    ~TShellTreeView() override;
 
     // The file list that follows the selected folder.
     void SetLinkedFileList(TShellListView* fileList) { fileList_ = fileList; }
@@ -47,6 +46,7 @@ public:
     TNotifyEvent OnChange;
 
     LRESULT Notify(const NMHDR* header) override;
+    void FontChanged() override;
 
 private:
     struct TFolder;
@@ -103,6 +103,7 @@ private:
     static LRESULT CALLBACK HintProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR id, DWORD_PTR data);
     int IconOf(int index);
+    void MeasureNames();
     void FitColumns();
 
     std::string folder_;
