@@ -100,10 +100,11 @@ void ClassifyWindow(TWindow& w, const std::uint8_t* bytes, std::size_t length, T
 
 // Walks the braces of a classified window of length bytes. At a brace the
 // balances are the counts before it; a "{" restarts them and records the
-// line, a "}" reports and clears the line. The choice between the two is left
-// to the compiler: in source text "{" and "}" follow the code's nesting, which
-// the branch predictor learns (a version forced to select with masks measured
-// slower).
+// line, a "}" reports and clears the line. Whether a brace opens or closes is
+// taken as a mask, not a branch: the order of "{" and "}" follows the text's
+// nesting, which a branch predictor guesses wrong too often where blocks are
+// short and varied. The one branch left, a "}" whose block lacks brackets,
+// is rare.
 inline void WalkBraces(const TWindow& w, const std::uint8_t* bytes, std::size_t length,
                        TScanCounters& s, const TBlockCloser& closer) {
     // Balances are kept as base + running count, so that "{" sets the base.
@@ -119,15 +120,16 @@ inline void WalkBraces(const TWindow& w, const std::uint8_t* bytes, std::size_t 
         std::int64_t square =
             w.SquareBefore[c] + Count(w.OpenSquare[c] & before) - Count(w.CloseSquare[c] & before);
         std::int64_t line = lineBase + w.CrBefore[c] + Count(w.Cr[c] & before);
-        bool opens = bytes[p] == '{';
+        // All ones at a "{", zero at a "}".
+        std::int64_t opens = -static_cast<std::int64_t>(bytes[p] == '{');
         std::int64_t roundBalance = roundBase + round, squareBalance = squareBase + square;
-        if (!opens && (roundBalance | squareBalance) != 0) {
+        if (((roundBalance | squareBalance) & ~opens) != 0) [[unlikely]] {
             TScanCounters atBrace{roundBalance, squareBalance, line, blockStart};
             closer.Close(closer.Context, atBrace);
         }
-        roundBase = opens ? -round : roundBase;
-        squareBase = opens ? -square : squareBase;
-        blockStart = opens ? line : 0;
+        roundBase = (-round & opens) | (roundBase & ~opens);
+        squareBase = (-square & opens) | (squareBase & ~opens);
+        blockStart = line & opens;
     }
     std::size_t chunks = (length + 63) / 64;
     s.RoundBalance = roundBase + w.RoundBefore[chunks];
