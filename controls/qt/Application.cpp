@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Form.h"
+#include "HandlerCalls.h"
 #include "IoError.h"
 #include "ScanStop.h"
 
@@ -115,14 +116,9 @@ bool TApplication::CallHandler(const std::function<void()>& handler) {
 }
 
 bool TApplication::CallHandlerDroppingInput(const std::function<void()>& handler) {
-    std::exception_ptr failure;
-    try {
-        if (handler) handler();
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    DropInputMadeMeanwhile();
-    return !failure || CallHandler([&] { std::rethrow_exception(failure); });
+    return CallThenDrop(
+        handler, [this] { DropInputMadeMeanwhile(); },
+        [this](const std::function<void()>& rethrow) { return CallHandler(rethrow); });
 }
 
 void TApplication::DropInputMadeMeanwhile() {

@@ -16,21 +16,19 @@ TGauge::TGauge(QWidget* parent) : QWidget(parent) {
 }
 
 void TGauge::SetMaxValue(std::int64_t value) {
-    int percent = PercentDone(), bar = BarWidth();
-    range_.SetMaxValue(value);
-    Changed(percent, bar);
+    Change([&] { range_.SetMaxValue(value); });
 }
 
 void TGauge::SetProgress(std::int64_t value) {
-    int percent = PercentDone(), bar = BarWidth();
-    range_.SetProgress(value);
-    Changed(percent, bar);
+    Change([&] { range_.SetProgress(value); });
 }
 
 // Only what is drawn counts: a step that moves neither the text nor the bar
 // paints nothing, so that a run over many files does not repaint the gauge
 // with every file.
-void TGauge::Changed(int percentBefore, int barBefore) {
+template <class TChange> void TGauge::Change(TChange change) {
+    int percentBefore = PercentDone(), barBefore = BarWidth();
+    change();
     if (PercentDone() != percentBefore)
         repaint();
     else if (BarWidth() != barBefore)

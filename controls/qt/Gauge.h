@@ -37,7 +37,8 @@ protected:
 private:
     QRect InnerRect() const { return rect().adjusted(1, 1, -1, -1); }
     int BarWidth() const { return range_.BarWidth(InnerRect().width()); }
-    void Changed(int percentBefore, int barBefore);
+    // Makes a change of the values, and repaints what it changed.
+    template <class TChange> void Change(TChange change);
 
     TGaugeRange range_;
 };

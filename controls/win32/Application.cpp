@@ -2,6 +2,7 @@
 
 #include "Control.h"
 #include "Form.h"
+#include "HandlerCalls.h"
 #include "IoError.h"
 
 #include <commctrl.h>
@@ -88,14 +89,9 @@ bool TApplication::CallHandler(const std::function<void()>& handler) {
 }
 
 bool TApplication::CallHandlerDroppingInput(const std::function<void()>& handler) {
-    std::exception_ptr failure;
-    try {
-        if (handler) handler();
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    DropInputMadeMeanwhile();
-    return !failure || CallHandler([&] { std::rethrow_exception(failure); });
+    return CallThenDrop(
+        handler, [this] { DropInputMadeMeanwhile(); },
+        [this](const std::function<void()>& rethrow) { return CallHandler(rethrow); });
 }
 
 // Input waits in the thread's queue while a handler holds the window; the

@@ -17,15 +17,11 @@ TGauge::TGauge(TForm* form)
     : TControl(form, OwnWindowClass(L"KolbrantGauge", WindowProcedure), 0) {}
 
 void TGauge::SetMaxValue(std::int64_t value) {
-    int percent = PercentDone(), bar = BarWidth();
-    range_.SetMaxValue(value);
-    Changed(percent, bar);
+    Change([&] { range_.SetMaxValue(value); });
 }
 
 void TGauge::SetProgress(std::int64_t value) {
-    int percent = PercentDone(), bar = BarWidth();
-    range_.SetProgress(value);
-    Changed(percent, bar);
+    Change([&] { range_.SetProgress(value); });
 }
 
 RECT TGauge::InnerRect() const {
@@ -43,7 +39,9 @@ int TGauge::BarWidth() const {
 // Only what is drawn counts: a step that moves neither the text nor the bar
 // paints nothing, so that a run over many files does not repaint the gauge
 // with every file.
-void TGauge::Changed(int percentBefore, int barBefore) {
+template <class TChange> void TGauge::Change(TChange change) {
+    int percentBefore = PercentDone(), barBefore = BarWidth();
+    change();
     if (PercentDone() == percentBefore && BarWidth() == barBefore) return;
     ::InvalidateRect(Handle(), nullptr, FALSE);
     if (PercentDone() != percentBefore) ::UpdateWindow(Handle());

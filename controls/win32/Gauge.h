@@ -35,7 +35,8 @@ private:
                                             LPARAM lParam);
     RECT InnerRect() const;
     int BarWidth() const;
-    void Changed(int percentBefore, int barBefore);
+    // Makes a change of the values, and repaints what it changed.
+    template <class TChange> void Change(TChange change);
     void Paint();
 
     TGaugeRange range_;
