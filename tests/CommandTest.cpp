@@ -218,6 +218,42 @@ TEST(ScanCommand, ProgressOnATerminal) {
 
 #endif
 
+// The SARIF log names a file under the working directory relative to it and
+// any other by its file URI, the bytes of a name percent-encoded; the
+// validator's test checks the log as a whole.
+TEST(ScanCommand, SarifLocations) {
+    TTempDir work, outside;
+    WriteFile(work / "m\xC3\xAD t.c", "{(}");
+    WriteFile(outside / "b.c", "{]}");
+    TProcessResult inside =
+        RunProcess({kCommand, "--format=sarif", "--no-reports", "."}, work.Path());
+    EXPECT_EQ(inside.ExitCode, 1);
+    EXPECT_NE(inside.Stdout.find("\"uri\":\"m%C3%AD%20t.c\",\"uriBaseId\":\"WORKDIR\""),
+              std::string::npos)
+        << inside.Stdout;
+    EXPECT_NE(inside.Stdout.find("\"region\":{\"startLine\":1,\"startColumn\":1}"),
+              std::string::npos);
+    const std::string end = "],\"invocations\":[{\"executionSuccessful\":true}]}]}\n";
+    ASSERT_GE(inside.Stdout.size(), end.size());
+    EXPECT_EQ(inside.Stdout.substr(inside.Stdout.size() - end.size()), end);
+
+    TProcessResult other =
+        RunProcess({kCommand, "--format=sarif", "--no-reports", outside.Path()}, work.Path());
+    EXPECT_EQ(other.ExitCode, 1);
+    std::string path = outside / "b.c";
+#ifdef _WIN32
+    // file:///C:/..., the drive's colon as it is, "\\" as "/".
+    std::string uri = "file:///" + path.substr(0, 2);
+    for (char c : path.substr(2))
+        uri += c == '\\' ? '/' : c;
+#else
+    std::string uri = "file://" + path;
+#endif
+    EXPECT_NE(other.Stdout.find("\"uri\":\"" + uri + "\"}"), std::string::npos)
+        << other.Stdout << "\n"
+        << uri;
+}
+
 TEST(ScanCommand, ErrorsAndUsage) {
     TTempDir work;
     WriteFile(work / "file", "");
