@@ -410,11 +410,15 @@ TEST_F(MainWindow, FolderTreeLoadsOnOpeningAndF5ReadsTheFoldersAgain) {
 
     MakeFolder(folder + "\\a2");
     ASSERT_TRUE(::RemoveDirectoryW(WideFromUtf8(folder + "\\b").c_str()));
+    // Renamed in case only (made anew: wine renames in case as a no-op): the
+    // same folder, under its new name.
+    ASSERT_TRUE(::RemoveDirectoryW(WideFromUtf8(folder + "\\a").c_str()));
+    MakeFolder(folder + "\\A");
     WriteFile(folder + "\\new.txt", "");
     ::PostMessageW(tree, WM_KEYDOWN, VK_F5, 1);
     Application->ProcessMessages();
     EXPECT_EQ(TreeView_GetSelection(tree), selected);
-    EXPECT_EQ(TreeChildTexts(tree, selected), (std::vector<std::string>{"a", "a2"}));
+    EXPECT_EQ(TreeChildTexts(tree, selected), (std::vector<std::string>{"A", "a2"}));
     ExpectShows(folder, 1);
 }
 

@@ -25,6 +25,13 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
                                   static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
+// A path in one case, as Windows compares names.
+std::wstring FoldedCase(const std::string& path) {
+    std::wstring wide = Wide(path);
+    ::CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    return wide;
+}
+
 // Whether folder is path itself or a folder above it.
 bool Holds(const std::string& folder, const std::string& path) {
     std::wstring wideFolder = Wide(folder), widePath = Wide(path);
@@ -226,15 +233,18 @@ void TShellTreeView::ReloadChildren(HTREEITEM item) {
     if (!folder || !folder->Loaded) return;
     std::string path = folder->Path;
     std::vector<std::string> names = SubfolderNames(path);
-    std::unordered_set<std::string> wanted;
+    // Windows names folders without regard to case: a folder renamed only in
+    // case is the same folder, shown under its new name.
+    std::unordered_set<std::wstring> wanted;
     for (const std::string& name : names)
-        wanted.insert(JoinPath(path, name));
-    std::unordered_map<std::string, HTREEITEM> kept;
+        wanted.insert(FoldedCase(JoinPath(path, name)));
+    std::unordered_map<std::wstring, HTREEITEM> kept;
     for (HTREEITEM child = TreeView_GetChild(Handle(), item); child;) {
         HTREEITEM next = TreeView_GetNextSibling(Handle(), child);
         const std::string& childPath = FolderOf(child)->Path;
-        if (wanted.count(childPath) || IsRootEntry(child) || IsFolder(childPath))
-            kept.emplace(childPath, child);
+        std::wstring key = FoldedCase(childPath);
+        if (wanted.count(key) || IsRootEntry(child) || IsFolder(childPath))
+            kept.emplace(key, child);
         else
             TreeView_DeleteItem(Handle(), child);
         child = next;
@@ -243,9 +253,22 @@ void TShellTreeView::ReloadChildren(HTREEITEM item) {
     HTREEITEM previous = TVI_FIRST;
     for (const std::string& name : names) {
         std::string childPath = JoinPath(path, name);
-        auto found = kept.find(childPath);
-        previous = found != kept.end() ? found->second
-                                       : AddFolder(item, Wide(name), childPath, -1, previous);
+        auto found = kept.find(FoldedCase(childPath));
+        if (found == kept.end()) {
+            previous = AddFolder(item, Wide(name), childPath, -1, previous);
+            continue;
+        }
+        previous = found->second;
+        TFolder* child = FolderOf(previous);
+        if (child->Path != childPath && !IsRootEntry(previous)) {
+            child->Path = childPath;
+            std::wstring text = Wide(name);
+            TVITEMW data{};
+            data.mask = TVIF_TEXT;
+            data.hItem = previous;
+            data.pszText = text.data();
+            TreeView_SetItem(Handle(), &data);
+        }
     }
     HTREEITEM first = TreeView_GetChild(Handle(), item);
     SetHasChildren(item, first != nullptr);
