@@ -114,6 +114,9 @@ TEST_F(MainWindow, StartsOnTheDesktopWithTheDesignLayout) {
     EXPECT_EQ(Form1->Gauge1->Text(), "0%");
     EXPECT_EQ(Form1->Label5->Caption(), Desktop());
     EXPECT_EQ(Form1->Button1->Caption(), "Go!");
+    // The program's own icon, built into it, in its small and large sizes.
+    const QList<QSize> iconSizes = Form1->windowIcon().availableSizes();
+    EXPECT_TRUE(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(256, 256)));
     EXPECT_EQ(Form1->ShellTreeView1->geometry(), QRect(8, 8, 313, 473));
     EXPECT_EQ(Form1->ShellListView1->geometry(), QRect(328, 32, 521, 449));
     EXPECT_EQ(Form1->Button1->geometry(), QRect(8, 488, 273, 57));

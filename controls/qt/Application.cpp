@@ -56,6 +56,13 @@ private:
 
 TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv) {
     Application = this;
+    // The icon in every size drawn, for the title bar, the task bar and the
+    // error box; the desktop entry's name ties the window to the menu's entry.
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/cz.vemarik.kolbrant.png").arg(size));
+    QApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral("cz.vemarik.kolbrant"));
 }
 
 TApplication::~TApplication() {
@@ -67,13 +74,6 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-    // The icon in every size drawn, for the title bar, the task bar and the
-    // error box; the desktop entry's name ties the window to the menu's entry.
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/cz.vemarik.kolbrant.png").arg(size));
-    QApplication::setWindowIcon(icon);
-    QGuiApplication::setDesktopFileName(QStringLiteral("cz.vemarik.kolbrant"));
     if (::pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK) != 0) throw IoErrorFromErrno(errno);
     signalNotifier_ = std::make_unique<QSocketNotifier>(signalPipe_[0], QSocketNotifier::Read);
     QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated,
