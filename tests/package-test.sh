@@ -11,7 +11,7 @@ deb=$build/kolbrant_0.3_amd64.deb
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-dpkg-deb -x "$deb" "$work/root"
+dpkg-deb -x "$deb" "$work/unpacked"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
@@ -29,11 +29,11 @@ expected+="
 /usr/share/man/man1/kolbrant-scan.1.gz
 /usr/share/man/man1/kolbrant.1.gz
 /usr/share/metainfo/cz.vemarik.kolbrant.metainfo.xml"
-actual=$(cd "$work/root" && find . -type f -o -type l | sed 's/^\.//' | LC_ALL=C sort)
+actual=$(cd "$work/unpacked" && find . -type f -o -type l | sed 's/^\.//' | LC_ALL=C sort)
 [[ "$actual" == "$(LC_ALL=C sort <<<"$expected")" ]] ||
     fail "the package's files differ:"$'\n'"$(diff <(LC_ALL=C sort <<<"$expected") <(echo "$actual"))"
 
-scan=$work/root/usr/bin/kolbrant-scan
+scan=$work/unpacked/usr/bin/kolbrant-scan
 [[ "$("$scan" --version)" == "kolbrant-scan 0.3" ]] || fail "--version: $("$scan" --version)"
 mkdir "$work/fixture"
 printf '{ f((x); }\r\n' >"$work/fixture/a.c"
@@ -42,10 +42,10 @@ out=$(cd "$work" && "$scan" --no-reports --format=gnu fixture 2>/dev/null) || st
 [[ $status -eq 1 && "$out" == *"a.c:1:1: warning: blok chybí 1x pravá kulatá závorka - )" ]] ||
     fail "the scan (exit $status): $out"
 
-launcher=$work/root/usr/libexec/kolbrant/kolbrant-launcher
+launcher=$work/unpacked/usr/libexec/kolbrant/kolbrant-launcher
 grep -q '^exec "/usr/bin/kolbrant"' "$launcher" || fail "the launcher does not start /usr/bin/kolbrant"
 grep -qx 'Exec=/usr/libexec/kolbrant/kolbrant-launcher' \
-    "$work/root/usr/share/applications/cz.vemarik.kolbrant.desktop" ||
+    "$work/unpacked/usr/share/applications/cz.vemarik.kolbrant.desktop" ||
     fail "the menu entry does not start the launcher"
 
 tags=$(lintian --no-tag-display-limit "$deb" 2>&1 | grep -E '^[EW]: ' || true)
