@@ -1,6 +1,9 @@
 #pragma once
 
+#include "TextFile.h"
+
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +21,10 @@ void WriteConsoleText(std::FILE* stream, std::string_view text);
 
 // Whether the stream is a terminal (a console on Windows).
 bool IsTerminal(std::FILE* stream);
+
+// The identity of the file the stream writes to, when it is a regular file
+// (standard output redirected into one); nothing otherwise.
+std::optional<TFileIdentity> StreamFileIdentity(std::FILE* stream);
 
 // Makes the signals that ask a command to stop request a stop of the run:
 // SIGINT, SIGTERM and SIGHUP on POSIX; Ctrl+C and Ctrl+Break on Windows.

@@ -21,6 +21,10 @@ bool IsTerminal(std::FILE* stream) {
     return ::isatty(::fileno(stream));
 }
 
+std::optional<TFileIdentity> StreamFileIdentity(std::FILE* stream) {
+    return OpenFileIdentity(::fileno(stream));
+}
+
 void StopOnConsoleSignals() {
     StopScanOnSignals({SIGINT, SIGTERM, SIGHUP});
 }

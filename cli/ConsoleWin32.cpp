@@ -49,6 +49,10 @@ bool IsTerminal(std::FILE* stream) {
     return IsConsole(HandleOf(stream));
 }
 
+std::optional<TFileIdentity> StreamFileIdentity(std::FILE* stream) {
+    return OpenFileIdentity(reinterpret_cast<std::intptr_t>(HandleOf(stream)));
+}
+
 void StopOnConsoleSignals() {
     StopScanOnSignals({SIGINT, SIGBREAK});
 }

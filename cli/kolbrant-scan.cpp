@@ -341,14 +341,20 @@ struct TCommand {
     TFormat Format = TFormat::None;
 };
 
-// Leaves out of the list the reports this run writes, wherever the list has
-// them (a link or a hard link to one included): the command never scans its
-// own output, as a second run in the same folder would otherwise do.
-void LeaveOutReports(TFolderFiles& files) {
+// Leaves out of the list the files this run writes, wherever the list has
+// them (a link or a hard link to one included): the reports, and the files
+// standard output and error are redirected into. The command never scans its
+// own output, as a second run in the same folder, or a log written into the
+// folder scanned, would otherwise do.
+void LeaveOutOwnOutput(TFolderFiles& files, bool withReports) {
     std::vector<TFileIdentity> reports;
-    for (const char* name : {kPlainReportName, kBBCodeReportName})
-        if (std::optional<TFileIdentity> report = RegularFileIdentity(name))
-            reports.push_back(*report);
+    if (withReports)
+        for (const char* name : {kPlainReportName, kBBCodeReportName})
+            if (std::optional<TFileIdentity> report = RegularFileIdentity(name))
+                reports.push_back(*report);
+    for (std::FILE* stream : {stdout, stderr})
+        if (std::optional<TFileIdentity> output = StreamFileIdentity(stream))
+            reports.push_back(*output);
     std::vector<std::size_t> listed = ListedAmong(files.Paths, &files.Inodes, reports);
     // Backwards, so that the positions still to go stay where they were.
     for (auto at = listed.rbegin(); at != listed.rend(); ++at) {
@@ -358,13 +364,14 @@ void LeaveOutReports(TFolderFiles& files) {
 }
 
 int Scan(const TCommand& command) {
-    std::optional<std::string> normal = NormalFolderPath(command.Folder);
-    if (!normal) throw ESettingPath(command.Folder);
-    const std::string& folderPath = *normal;
+    // The log is begun first, so that every error ends a log.
     if (command.Format == TFormat::Sarif) {
         sarifLog.emplace(NormalFolderPath(".").value_or(""));
         sarifLog->Begin();
     }
+    std::optional<std::string> normal = NormalFolderPath(command.Folder);
+    if (!normal) throw ESettingPath(command.Folder);
+    const std::string& folderPath = *normal;
     // The reports go to the working directory; every listed path is absolute.
     if (!command.OutputDir.empty()) {
         try {
@@ -376,7 +383,7 @@ int Scan(const TCommand& command) {
     }
     TFolderFiles files =
         command.Recursive ? ListFolderTreeFiles(folderPath) : ListFolderFilesAndInodes(folderPath);
-    if (command.WriteReports) LeaveOutReports(files);
+    LeaveOutOwnOutput(files, command.WriteReports);
     // Findings written to the same terminal would break the progress line.
     bool withProgress =
         IsTerminal(stderr) && (command.Format == TFormat::None || !IsTerminal(stdout));

@@ -136,6 +136,11 @@ bool FileExists(const std::string& path);
 // when it names none or cannot be examined.
 std::optional<TFileIdentity> RegularFileIdentity(const std::string& path);
 
+// The identity of an open regular (disk) file, given by its descriptor on
+// POSIX or its HANDLE on Windows; nothing for anything else (a terminal, a
+// pipe, a device).
+std::optional<TFileIdentity> OpenFileIdentity(std::intptr_t handle);
+
 // Makes a folder the process's working directory. Raises EInOutError.
 void ChangeWorkingDirectory(const std::string& path);
 

@@ -179,4 +179,10 @@ void ChangeWorkingDirectory(const std::string& path) {
     if (RetryInterrupted([&] { return ::chdir(path.c_str()); }) != 0) throw IoErrorFromErrno(errno);
 }
 
+std::optional<TFileIdentity> OpenFileIdentity(std::intptr_t handle) {
+    struct stat info {};
+    if (::fstat(Fd(handle), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return IdentityOf(info);
+}
+
 } // namespace kolbrant

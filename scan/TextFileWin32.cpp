@@ -174,4 +174,10 @@ void ChangeWorkingDirectory(const std::string& path) {
         throw IoErrorFromWin32(::GetLastError());
 }
 
+std::optional<TFileIdentity> OpenFileIdentity(std::intptr_t handle) {
+    auto file = reinterpret_cast<HANDLE>(handle);
+    if (file == INVALID_HANDLE_VALUE || !file || !IsDiskFile(file)) return std::nullopt;
+    return IdentityOfHandle(file);
+}
+
 } // namespace kolbrant

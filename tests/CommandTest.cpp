@@ -22,6 +22,7 @@ namespace {
 
 using test::ReadFile;
 using test::RunProcess;
+using test::TProcessOptions;
 using test::TProcessResult;
 using test::TTempDir;
 using test::WriteFile;
@@ -164,6 +165,34 @@ TEST(ScanCommand, FindingsForEditorsAndMachines) {
 
 // Errors name the file they concern: a report (in the reports' folder), the
 // folder for the reports.
+// Output redirected into a file in the folder scanned is the command's own,
+// as the reports are: it is not scanned, however often the command runs.
+TEST(ScanCommand, OutputRedirectedIntoTheFolderIsNotScanned) {
+    TTempDir work;
+    WriteFile(work / "a.c", "{(}");
+    for (int run = 0; run < 2; ++run) {
+        int out =
+            ::open((work / "out.sarif").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int err =
+            ::open((work / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(out, 0);
+        ASSERT_GE(err, 0);
+        TProcessOptions options;
+        options.StdoutFd = out;
+        options.StderrFd = err;
+        TProcessResult result =
+            RunProcess({kCommand, "--format=sarif", "--no-reports", "."}, work.Path(), options);
+        ::close(out);
+        ::close(err);
+        EXPECT_EQ(result.ExitCode, 1);
+        std::string log = ReadFile(work / "out.sarif");
+        EXPECT_EQ(log.find("out.sarif"), std::string::npos) << log;
+        EXPECT_EQ(log.find("err.txt"), std::string::npos) << log;
+        EXPECT_NE(log.find("\"uri\":\"a.c\""), std::string::npos) << log;
+        EXPECT_EQ(ReadFile(work / "err.txt"), "Počet nálezů: 1\n");
+    }
+}
+
 TEST(ScanCommand, ErrorsNameTheFile) {
     TTempDir work, folder;
     WriteFile(folder / "a.c", "");
@@ -236,6 +265,14 @@ TEST(ScanCommand, SarifLocations) {
     const std::string end = "],\"invocations\":[{\"executionSuccessful\":true}]}]}\n";
     ASSERT_GE(inside.Stdout.size(), end.size());
     EXPECT_EQ(inside.Stdout.substr(inside.Stdout.size() - end.size()), end);
+
+    // A run that fails, the folder missing, still gives a whole log.
+    TProcessResult missing =
+        RunProcess({kCommand, "--format=sarif", "--no-reports", "nic"}, work.Path());
+    EXPECT_EQ(missing.ExitCode, 2);
+    EXPECT_NE(missing.Stdout.find("\"executionSuccessful\":false"), std::string::npos)
+        << missing.Stdout;
+    EXPECT_EQ(missing.Stdout.substr(missing.Stdout.size() - 6), "}]}]}\n");
 
     TProcessResult other =
         RunProcess({kCommand, "--format=sarif", "--no-reports", outside.Path()}, work.Path());

@@ -44,7 +44,7 @@ out=$(cd "$work" && "$scan" --no-reports --format=gnu fixture 2>/dev/null) || st
 
 launcher=$work/unpacked/usr/libexec/kolbrant/kolbrant-launcher
 grep -q '^exec "/usr/bin/kolbrant"' "$launcher" || fail "the launcher does not start /usr/bin/kolbrant"
-grep -qx 'Exec=/usr/libexec/kolbrant/kolbrant-launcher' \
+grep -qx 'Exec="/usr/libexec/kolbrant/kolbrant-launcher"' \
     "$work/unpacked/usr/share/applications/cz.vemarik.kolbrant.desktop" ||
     fail "the menu entry does not start the launcher"
 
