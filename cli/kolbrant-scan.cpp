@@ -246,9 +246,9 @@ std::string FileUri(std::string_view path) {
 // error as the invocation's notification.
 class TSarifLog {
 public:
-    explicit TSarifLog(std::string workingDirectory) : base_(std::move(workingDirectory)) {
-        if (base_.empty() || base_.back() != kSeparator) base_ += kSeparator;
-    }
+    // The base ends with the separator, as the paths under it go on.
+    explicit TSarifLog(const std::string& workingDirectory)
+        : base_(JoinPath(workingDirectory, "")) {}
 
     void Begin() {
         std::string rules;
@@ -306,12 +306,6 @@ public:
     }
 
 private:
-#ifdef _WIN32
-    static constexpr char kSeparator = '\\';
-#else
-    static constexpr char kSeparator = '/';
-#endif
-
     static std::string RuleId(TMissingBracket missing) {
         return "KB" + std::to_string(static_cast<int>(missing) + 1);
     }

@@ -10,15 +10,18 @@
 #       the icon is made first, windres finds it through the icons folder, and
 #       the script is compiled again when the icon or the manifest changes.
 #
-#   kolbrant_hicolor_icons(<variable>)
-#       Adds the rule that draws the icon as PNGs in the sizes of the hicolor
-#       theme (<dir>/NxN/apps/cz.vemarik.kolbrant.png), and the target
-#       kolbrant_hicolor_icons that draws them; sets <variable> to <dir>.
+#   kolbrant_hicolor_icons(<variable> [<png-list-variable>])
+#       Adds the rule that draws the icon as PNGs in KOLBRANT_ICON_SIZES
+#       (<dir>/NxN/apps/cz.vemarik.kolbrant.png), and the target
+#       kolbrant_hicolor_icons that draws them; sets <variable> to <dir> and
+#       <png-list-variable> to the PNGs, smallest first.
 #
 # Needs rsvg-convert (Debian package librsvg2-bin) and icotool (icoutils).
 
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH _kolbrant_root)
 set(KOLBRANT_ICON_SVG "${_kolbrant_root}/icons/kolbrant.svg")
+# The sizes the icon is drawn in: those of the hicolor theme and of a .ico.
+set(KOLBRANT_ICON_SIZES 16 24 32 48 64 128 256)
 set(KOLBRANT_RESOURCES_DIR "${_kolbrant_root}/resources")
 unset(_kolbrant_root)
 
@@ -38,12 +41,8 @@ function(kolbrant_windows_icon output_variable)
 
     # The .ico holds the small sizes as bitmaps and the 256 px one as PNG, as
     # Windows Vista and later read it.
-    kolbrant_hicolor_icons(hicolor)
-    set(bitmaps)
-    foreach(size 16 24 32 48 64 128)
-        list(APPEND bitmaps "${hicolor}/${size}x${size}/apps/cz.vemarik.kolbrant.png")
-    endforeach()
-    set(large "${hicolor}/256x256/apps/cz.vemarik.kolbrant.png")
+    kolbrant_hicolor_icons(hicolor bitmaps)
+    list(POP_BACK bitmaps large)
     add_custom_command(OUTPUT "${ico}"
         COMMAND "${CMAKE_COMMAND}" -E make_directory "${icons_dir}"
         COMMAND "${KOLBRANT_ICOTOOL}" --create --output=${ico} ${bitmaps} --raw=${large}
@@ -65,7 +64,14 @@ endfunction()
 
 function(kolbrant_hicolor_icons output_variable)
     set(hicolor "${CMAKE_BINARY_DIR}/icons/hicolor")
+    set(pngs)
+    foreach(size ${KOLBRANT_ICON_SIZES})
+        list(APPEND pngs "${hicolor}/${size}x${size}/apps/cz.vemarik.kolbrant.png")
+    endforeach()
     set(${output_variable} "${hicolor}" PARENT_SCOPE)
+    if(ARGC GREATER 1)
+        set(${ARGV1} "${pngs}" PARENT_SCOPE)
+    endif()
     if(TARGET kolbrant_hicolor_icons)
         return()
     endif()
@@ -74,16 +80,13 @@ function(kolbrant_hicolor_icons output_variable)
         message(FATAL_ERROR "rsvg-convert not found: it draws the program's icon "
             "(Debian package librsvg2-bin; scripts/install-deps.sh installs it)")
     endif()
-    set(pngs)
-    foreach(size 16 24 32 48 64 128 256)
-        set(folder "${hicolor}/${size}x${size}/apps")
-        set(png "${folder}/cz.vemarik.kolbrant.png")
+    foreach(size png IN ZIP_LISTS KOLBRANT_ICON_SIZES pngs)
+        cmake_path(GET png PARENT_PATH folder)
         add_custom_command(OUTPUT "${png}"
             COMMAND "${CMAKE_COMMAND}" -E make_directory "${folder}"
             COMMAND "${KOLBRANT_RSVG_CONVERT}" --width=${size} --height=${size} --format=png
                     --output=${png} "${KOLBRANT_ICON_SVG}"
             DEPENDS "${KOLBRANT_ICON_SVG}" VERBATIM)
-        list(APPEND pngs "${png}")
     endforeach()
     add_custom_target(kolbrant_hicolor_icons ALL DEPENDS ${pngs})
 endfunction()

@@ -130,12 +130,11 @@ std::optional<std::string> NormalFolderPath(const std::string& text) {
     std::wstring wide = WideFromUtf8(text);
     // GetFullPathNameW folds ".", ".." and repeated separators lexically, as
     // Windows resolves them, and turns "/" into "\".
-    DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return std::nullopt;
-    std::wstring full(size, L'\0');
-    size = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-    if (size == 0 || size >= full.size()) return std::nullopt;
-    full.resize(size);
+    std::optional<std::wstring> resolved = SystemText([&](wchar_t* buffer, DWORD size) {
+        return ::GetFullPathNameW(wide.c_str(), size, buffer, nullptr);
+    });
+    if (!resolved) return std::nullopt;
+    std::wstring& full = *resolved;
     DWORD attributes = ::GetFileAttributesW(full.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::nullopt;

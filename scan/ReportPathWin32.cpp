@@ -15,14 +15,13 @@ std::string_view FolderPathText(std::string_view path, std::string& storage) {
     storage = AnsiFromUtf8(path);
     if (Utf8FromAnsi(storage) == path) return storage;
     std::wstring wide = WideFromUtf8(path);
-    DWORD size = ::GetShortPathNameW(wide.c_str(), nullptr, 0);
-    if (size == 0) return storage;
-    std::wstring shortPath(size, L'\0');
-    size = ::GetShortPathNameW(wide.c_str(), shortPath.data(), size);
-    if (size == 0 || size >= shortPath.size()) return storage;
-    shortPath.resize(size);
-    std::string shortText = AnsiFromUtf8(Utf8FromWide(shortPath));
-    if (Utf8FromAnsi(shortText) == Utf8FromWide(shortPath)) storage = shortText;
+    std::optional<std::wstring> shortPath = SystemText([&](wchar_t* buffer, DWORD size) {
+        return ::GetShortPathNameW(wide.c_str(), buffer, size);
+    });
+    if (!shortPath) return storage;
+    std::string shortUtf8 = Utf8FromWide(*shortPath);
+    std::string shortText = AnsiFromUtf8(shortUtf8);
+    if (Utf8FromAnsi(shortText) == shortUtf8) storage = shortText;
     return storage;
 }
 

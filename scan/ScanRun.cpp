@@ -47,7 +47,7 @@ std::size_t FeedWithPositions(TBracketScanner& scanner, TEditorCursor& cursor,
                               std::size_t length, TOnFinding& onFinding) {
     for (std::size_t i = 0; i < length; ++i) {
         std::uint8_t b = bytes[i];
-        if (b == 0x1A) return i;
+        if (b == kEndOfText) return i;
         if (b == '{') blockStart = cursor.Position();
         const TEditorPosition here = cursor.Position();
         scanner.FeedByte(b, [&](const TBracketFinding& finding) {

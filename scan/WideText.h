@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,20 @@ std::string AnsiFromUtf8(std::string_view text);
 
 // UTF-8 of text in the ANSI code page.
 std::string Utf8FromAnsi(std::string_view text);
+
+// The text of a system call that writes into a buffer of a given size and
+// returns the length written, the size needed (with the terminating NUL) when
+// the buffer is too small, or 0 on failure (GetFullPathNameW,
+// GetLongPathNameW, GetShortPathNameW); nothing when it fails.
+// call(buffer, size) makes the call.
+template <class TCall> std::optional<std::wstring> SystemText(TCall call) {
+    auto size = call(nullptr, 0);
+    if (size == 0) return std::nullopt;
+    std::wstring text(size, L'\0');
+    size = call(text.data(), size);
+    if (size == 0 || size >= text.size()) return std::nullopt;
+    text.resize(size);
+    return text;
+}
 
 } // namespace kolbrant

@@ -48,12 +48,6 @@ TBounds BoundsOf(HWND control) {
     return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
 }
 
-std::string WindowText(HWND window) {
-    wchar_t text[512] = {};
-    ::GetWindowTextW(window, text, 512);
-    return Utf8FromWide(text);
-}
-
 std::string TreeItemText(HWND tree, HTREEITEM item) {
     wchar_t text[512] = {};
     TVITEMW data{};
@@ -150,9 +144,9 @@ protected:
 
     void ExpectShows(const std::string& path, int files) {
         EXPECT_EQ(Form1->ShellTreeView1->Path(), path);
-        EXPECT_EQ(WindowText(Form1->Label5->Handle()), path);
+        EXPECT_EQ(WindowTextOf(Form1->Label5->Handle()), path);
         EXPECT_EQ(ListView_GetItemCount(Form1->ShellListView1->Handle()), files);
-        EXPECT_EQ(WindowText(Form1->Label2->Handle()),
+        EXPECT_EQ(WindowTextOf(Form1->Label2->Handle()),
                   "Prohledáno: 0 / " + std::to_string(files) + kTen);
         EXPECT_EQ(Form1->Gauge1->MaxValue(), files);
     }
@@ -170,7 +164,7 @@ protected:
 TEST_F(MainWindow, StartsOnTheDesktopWithTheDesignLayout) {
     OpenWindow();
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(WindowText(Form1->Handle()), "Vemarik - Kolbrant v0.3");
+    EXPECT_EQ(WindowTextOf(Form1->Handle()), "Vemarik - Kolbrant v0.3");
     EXPECT_EQ(Form1->ClientWidth(), 862);
     EXPECT_EQ(Form1->ClientHeight(), 606);
     std::string desktop = KnownDesktop();
@@ -202,7 +196,7 @@ TEST_F(MainWindow, StartsOnTheDesktopWithTheDesignLayout) {
     EXPECT_EQ(BoundsOf(Form1->Label2->Handle()).Left, 8);
     EXPECT_EQ(BoundsOf(Form1->Label2->Handle()).Top, 552);
     EXPECT_EQ(BoundsOf(Form1->Label5->Handle()).Left, 328);
-    EXPECT_EQ(WindowText(Form1->Button1->Handle()), "Go!");
+    EXPECT_EQ(WindowTextOf(Form1->Button1->Handle()), "Go!");
     EXPECT_EQ(::GetFocus(), tree) << "the keys go to the tree from the start";
     // Tab goes from the tree to the list to the button.
     HWND next = ::GetNextDlgTabItem(Form1->Handle(), tree, FALSE);
@@ -279,7 +273,7 @@ TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
     std::vector<std::pair<std::string, std::string>> frames;
     {
         TPaintWatch watch(Form1->Label2->Handle(), [&] {
-            frames.emplace_back(WindowText(Form1->Label2->Handle()), Form1->Gauge1->Text());
+            frames.emplace_back(WindowTextOf(Form1->Label2->Handle()), Form1->Gauge1->Text());
         });
         ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
     }
@@ -370,7 +364,7 @@ TEST_F(MainWindow, EnterPressesTheFocusedButtonAndInputDuringARunIsDropped) {
     ::SetFocus(Form1->Button1->Handle());
     ::PostMessageW(Form1->Button1->Handle(), WM_KEYDOWN, VK_RETURN, 1);
     Application->ProcessMessages();
-    EXPECT_EQ(WindowText(Form1->Label2->Handle()), "Prohledáno: 3 / 3" + kTen) << "Enter ran it";
+    EXPECT_EQ(WindowTextOf(Form1->Label2->Handle()), "Prohledáno: 3 / 3" + kTen) << "Enter ran it";
 
     // A click and a key made while the run holds the window start no second
     // run; a close asked for meanwhile still closes the window.
@@ -379,7 +373,7 @@ TEST_F(MainWindow, EnterPressesTheFocusedButtonAndInputDuringARunIsDropped) {
                             [&] { ++listFrameClicks; });
     {
         TPaintWatch watch(Form1->Label2->Handle(), [&] {
-            if (WindowText(Form1->Label2->Handle()) != "Prohledáno: 1 / 3" + kTen) return;
+            if (WindowTextOf(Form1->Label2->Handle()) != "Prohledáno: 1 / 3" + kTen) return;
             if (firstFiles++ > 0) return;
             HWND button = Form1->Button1->Handle();
             ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
@@ -477,7 +471,7 @@ protected:
                     DWORD owner = 0;
                     ::GetWindowThreadProcessId(window, &owner);
                     if (owner != search->first || !::IsWindowVisible(window) ||
-                        WindowText(window) != "Vemarik - Kolbrant v0.3")
+                        WindowTextOf(window) != "Vemarik - Kolbrant v0.3")
                         return TRUE;
                     search->second->Form = window;
                     return FALSE;
@@ -487,7 +481,7 @@ protected:
                 found.Button = ::FindWindowExW(found.Form, nullptr, L"BUTTON", L"Go!");
                 for (HWND label = nullptr;
                      (label = ::FindWindowExW(found.Form, label, L"KolbrantLabel", nullptr));)
-                    if (WindowText(label).rfind("Prohledáno", 0) == 0) found.Progress = label;
+                    if (WindowTextOf(label).rfind("Prohledáno", 0) == 0) found.Progress = label;
                 if (found.Button && found.Progress) return found;
             }
             ::Sleep(100);
@@ -514,11 +508,11 @@ TEST_F(WindowProgram, ScansTheRememberedFolderAndSavesItAtClose) {
                                  nullptr, WideFromUtf8(work_.Path()).c_str(), &startup, &process));
     TWindows windows = WaitForWindow(process.dwProcessId);
     ASSERT_TRUE(windows.Form && windows.Button && windows.Progress);
-    EXPECT_EQ(WindowText(windows.Progress), "Prohledáno: 0 / 2" + kTen);
+    EXPECT_EQ(WindowTextOf(windows.Progress), "Prohledáno: 0 / 2" + kTen);
 
     // The click's handler runs the whole scan before the call returns.
     ::SendMessageW(windows.Button, BM_CLICK, 0, 0);
-    EXPECT_EQ(WindowText(windows.Progress), "Prohledáno: 2 / 2" + kTen);
+    EXPECT_EQ(WindowTextOf(windows.Progress), "Prohledáno: 2 / 2" + kTen);
     ::PostMessageW(windows.Form, WM_CLOSE, 0, 0);
     ASSERT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
     DWORD exitCode = 1;

@@ -5,6 +5,7 @@
 #include "IoError.h"
 #include "ScanStop.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -59,8 +60,9 @@ TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv) {
     // The icon in every size drawn, for the title bar, the task bar and the
     // error box; the desktop entry's name ties the window to the menu's entry.
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/cz.vemarik.kolbrant.png").arg(size));
+    for (QDirIterator sizes(":/icons", {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
+         sizes.hasNext();)
+        icon.addFile(sizes.next());
     QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QStringLiteral("cz.vemarik.kolbrant"));
 }
@@ -102,17 +104,7 @@ int TApplication::Run() {
 }
 
 bool TApplication::CallHandler(const std::function<void()>& handler) {
-    if (!handler) return true;
-    try {
-        handler();
-        return true;
-    } catch (const EScanInterrupted&) {
-        // A run stopped by a signal shows no box: the window is closed next.
-        return false;
-    } catch (const std::exception& error) {
-        ShowException(error);
-        return false;
-    }
+    return CallCatching(handler, [this](const std::exception& error) { ShowException(error); });
 }
 
 bool TApplication::CallHandlerDroppingInput(const std::function<void()>& handler) {

@@ -1,9 +1,9 @@
 #include "ShellControls.h"
 
 #include "Application.h"
-#include "FolderHint.h"
 #include "FolderListing.h"
 #include "IoError.h"
+#include "ShellFolders.h"
 
 #include <QAbstractListModel>
 #include <QFile>
@@ -213,18 +213,7 @@ void TShellTreeView::Fill() {
     root->setExpanded(true);
 }
 
-namespace {
-
-// A folder's subfolders; a folder that cannot be read has none to show.
-std::vector<std::string> SubfolderNames(const std::string& path) {
-    try {
-        return ListFolderNames(path, TEntryKind::Folders);
-    } catch (const EInOutError&) {
-        return {};
-    }
-}
-
-} // namespace
+namespace {} // namespace
 
 void TShellTreeView::LoadChildren(QTreeWidgetItem* item) {
     if (item->data(0, kLoadedRole).toBool()) return;

@@ -78,14 +78,7 @@ void TApplication::ProcessMessages() {
 }
 
 bool TApplication::CallHandler(const std::function<void()>& handler) {
-    if (!handler) return true;
-    try {
-        handler();
-        return true;
-    } catch (const std::exception& error) {
-        ShowException(error);
-        return false;
-    }
+    return CallCatching(handler, [this](const std::exception& error) { ShowException(error); });
 }
 
 bool TApplication::CallHandlerDroppingInput(const std::function<void()>& handler) {

@@ -54,18 +54,34 @@ void TControl::FontChanged() {
     ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(form_->Font()), TRUE);
 }
 
-const wchar_t* OwnWindowClass(const wchar_t* name, WNDPROC procedure) {
+const wchar_t* OwnWindowClass(const wchar_t* name, WNDPROC procedure, bool topLevel) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    if (::GetClassInfoExW(::GetModuleHandleW(nullptr), name, &windowClass)) return name;
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    if (::GetClassInfoExW(instance, name, &windowClass)) return name;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW | (topLevel ? CS_DBLCLKS : 0);
     windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.hInstance = instance;
+    if (topLevel) {
+        // The program's icon (resource 1), else the system's.
+        windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
+        windowClass.hIconSm = static_cast<HICON>(
+            ::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                         ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+        if (!windowClass.hIcon) windowClass.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+    }
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = name;
     ::RegisterClassExW(&windowClass);
     return name;
+}
+
+std::string WindowTextOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return Utf8(text);
 }
 
 std::wstring Wide(const std::string& text) {

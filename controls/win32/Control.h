@@ -50,9 +50,13 @@ private:
     HWND handle_;
 };
 
-// Registers a window class of our own once; its window procedure gets the
-// control through FromHandle.
-const wchar_t* OwnWindowClass(const wchar_t* name, WNDPROC procedure);
+// Registers a window class of our own once, on the button face; its window
+// procedure gets the control through FromHandle. A top-level window's class
+// also carries the program's icon and takes double clicks.
+const wchar_t* OwnWindowClass(const wchar_t* name, WNDPROC procedure, bool topLevel = false);
+
+// A window's text, as UTF-8.
+std::string WindowTextOf(HWND window);
 
 // UTF-16 of a UTF-8 text, and back.
 std::wstring Wide(const std::string& text);

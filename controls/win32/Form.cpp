@@ -10,12 +10,16 @@ constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kFormExtendedStyle = WS_EX_CONTROLPARENT;
 const wchar_t kFormClass[] = L"KolbrantForm";
 
+// A function of user32 that older Windows lacks, or null there.
+template <class TFunction> TFunction User32Function(const char* name) {
+    return reinterpret_cast<TFunction>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name)));
+}
+
 // GetDpiForWindow is there from Windows 10 on; before, every window has the
 // system's DPI.
 int WindowDpi(HWND window) {
-    using TGetDpiForWindow = UINT(WINAPI*)(HWND);
-    static auto getDpiForWindow = reinterpret_cast<TGetDpiForWindow>(reinterpret_cast<void*>(
-        ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    static auto getDpiForWindow = User32Function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
     if (getDpiForWindow) {
         if (UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
     }
@@ -28,9 +32,8 @@ int WindowDpi(HWND window) {
 // The window rectangle around a client rectangle at the window's DPI
 // (AdjustWindowRectExForDpi, from Windows 10 on; the system's DPI before).
 void AdjustForDpi(RECT& rect, DWORD style, DWORD extendedStyle, int dpi) {
-    using TAdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-    static auto adjustForDpi = reinterpret_cast<TAdjustForDpi>(reinterpret_cast<void*>(
-        ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    static auto adjustForDpi =
+        User32Function<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
     if (adjustForDpi) {
         adjustForDpi(&rect, style, FALSE, extendedStyle, static_cast<UINT>(dpi));
         return;
@@ -53,23 +56,8 @@ RECT ClientRect(HWND window) {
 } // namespace
 
 TForm::TForm() {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    if (!::GetClassInfoExW(instance, kFormClass, &windowClass)) {
-        windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-        windowClass.lpfnWndProc = WindowProcedure;
-        windowClass.hInstance = instance;
-        windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
-        windowClass.hIconSm = static_cast<HICON>(
-            ::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                         ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-        if (!windowClass.hIcon) windowClass.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-        windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = kFormClass;
-        ::RegisterClassExW(&windowClass);
-    }
+    OwnWindowClass(kFormClass, WindowProcedure, true);
     handle_ = ::CreateWindowExW(kFormExtendedStyle, kFormClass, L"", kFormStyle, CW_USEDEFAULT,
                                 CW_USEDEFAULT, 640, 480, nullptr, nullptr, instance, this);
     dpi_ = WindowDpi(handle_);
@@ -81,13 +69,6 @@ TForm::~TForm() {
     if (handle_) ::DestroyWindow(handle_);
     controls_.clear();
     if (font_) ::DeleteObject(font_);
-}
-
-TForm* TForm::FromHandle(HWND handle) {
-    wchar_t className[32] = {};
-    if (!handle || !::GetClassNameW(handle, className, 32) || wcscmp(className, kFormClass) != 0)
-        return nullptr;
-    return reinterpret_cast<TForm*>(::GetWindowLongPtrW(handle, GWLP_USERDATA));
 }
 
 void TForm::Create() {
@@ -113,10 +94,7 @@ void TForm::SetCaption(const std::string& caption) {
 }
 
 std::string TForm::Caption() const {
-    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(handle_)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        ::GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
-    return Utf8(text);
+    return WindowTextOf(handle_);
 }
 
 void TForm::SetColor(TColor) {

@@ -22,8 +22,6 @@ public:
     virtual ~TForm();
 
     HWND Handle() const { return handle_; }
-    // The form behind a window handle; null for a window that is none.
-    static TForm* FromHandle(HWND handle);
 
     // The form's creation code: CreateControls, then whatever the controls do
     // once all of them exist (the folder tree's first selection), then OnCreate.

@@ -1,10 +1,11 @@
 #include "ShellControls.h"
 
 #include "Application.h"
-#include "FolderHint.h"
 #include "FolderListing.h"
 #include "Form.h"
 #include "IoError.h"
+#include "ShellFolders.h"
+#include "WideText.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -25,10 +26,13 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
                                   static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-// A path in one case, as Windows compares names.
+// A path in one case, as SameName compares names: upper case, whatever the
+// user's language.
 std::wstring FoldedCase(const std::string& path) {
     std::wstring wide = Wide(path);
-    ::CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
+                    static_cast<int>(wide.size()), wide.data(), static_cast<int>(wide.size()),
+                    nullptr, nullptr, 0);
     return wide;
 }
 
@@ -76,31 +80,29 @@ TShellName ShellName(const std::string& path) {
 // shows folders.
 std::string LongPath(const std::string& path) {
     std::wstring wide = Wide(path);
-    DWORD size = ::GetLongPathNameW(wide.c_str(), nullptr, 0);
-    if (size == 0) return path;
-    std::wstring longPath(size, L'\0');
-    size = ::GetLongPathNameW(wide.c_str(), longPath.data(), size);
-    if (size == 0 || size >= longPath.size()) return path;
-    longPath.resize(size);
-    return Utf8(longPath);
+    std::optional<std::wstring> longPath = SystemText([&](wchar_t* buffer, DWORD size) {
+        return ::GetLongPathNameW(wide.c_str(), buffer, size);
+    });
+    return longPath ? Utf8(*longPath) : path;
+}
+
+// A small icon's place in the system's image list (set in images, when
+// asked): with attributes, that of any file or folder of this name and kind,
+// found from the name alone (nothing is looked at); with none, the file's own.
+int SmallIcon(const std::wstring& name, DWORD attributes, UINT flags = 0,
+              HIMAGELIST* images = nullptr) {
+    SHFILEINFOW info{};
+    DWORD_PTR list = ::SHGetFileInfoW(name.c_str(), attributes, &info, sizeof info,
+                                      (attributes ? SHGFI_USEFILEATTRIBUTES : 0) |
+                                          SHGFI_SYSICONINDEX | SHGFI_SMALLICON | flags);
+    if (images) *images = reinterpret_cast<HIMAGELIST>(list);
+    return info.iIcon;
 }
 
 // A drive's name and icon from its letter and kind alone, without a look at it.
 TShellName GenericDriveName(const std::string& path) {
-    SHFILEINFOW info{};
     std::wstring wide = Wide(path);
-    ::SHGetFileInfoW(wide.c_str(), FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
-                     SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
-    return {L"(" + wide.substr(0, 2) + L")", info.iIcon};
-}
-
-// A folder's subfolders; a folder that cannot be read has none to show.
-std::vector<std::string> SubfolderNames(const std::string& path) {
-    try {
-        return ListFolderNames(path, TEntryKind::Folders);
-    } catch (const EInOutError&) {
-        return {};
-    }
+    return {L"(" + wide.substr(0, 2) + L")", SmallIcon(wide, FILE_ATTRIBUTE_DIRECTORY)};
 }
 
 } // namespace
@@ -119,15 +121,9 @@ TShellTreeView::TShellTreeView(TForm* form)
     : TControl(form, WC_TREEVIEWW,
                WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP,
                WS_EX_CLIENTEDGE) {
-    SHFILEINFOW info{};
-    auto images = reinterpret_cast<HIMAGELIST>(
-        ::SHGetFileInfoW(L"folder", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
-                         SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
-    folderIcon_ = info.iIcon;
-    ::SHGetFileInfoW(L"folder", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
-                     SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON |
-                         SHGFI_OPENICON);
-    openFolderIcon_ = info.iIcon;
+    HIMAGELIST images = nullptr;
+    folderIcon_ = SmallIcon(L"folder", FILE_ATTRIBUTE_DIRECTORY, 0, &images);
+    openFolderIcon_ = SmallIcon(L"folder", FILE_ATTRIBUTE_DIRECTORY, SHGFI_OPENICON);
     // The system's image list is shared: the tree never destroys it.
     TreeView_SetImageList(Handle(), images, TVSIL_NORMAL);
     FontChanged();
@@ -405,10 +401,8 @@ TShellListView::TShellListView(TForm* form)
     : TControl(form, WC_LISTVIEWW,
                WS_TABSTOP | LVS_LIST | LVS_OWNERDATA | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS,
                WS_EX_CLIENTEDGE) {
-    SHFILEINFOW info{};
-    auto images = reinterpret_cast<HIMAGELIST>(
-        ::SHGetFileInfoW(L"file", FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
-                         SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    HIMAGELIST images = nullptr;
+    SmallIcon(L"file", FILE_ATTRIBUTE_NORMAL, 0, &images);
     ListView_SetImageList(Handle(), images, LVSIL_SMALL);
     // A name cut short shows whole in a tooltip over it.
     ListView_SetExtendedListViewStyle(Handle(), LVS_EX_LABELTIP | LVS_EX_DOUBLEBUFFER);
@@ -492,17 +486,11 @@ int TShellListView::IconOf(int index) {
     std::size_t dot = name.rfind(L'.');
     std::wstring type = dot == std::wstring::npos ? L"" : name.substr(dot);
     ::CharLowerBuffW(type.data(), static_cast<DWORD>(type.size()));
-    SHFILEINFOW info{};
-    if (type == L".exe" || type == L".ico" || type == L".lnk" || type == L".cur") {
-        ::SHGetFileInfoW(Wide(ItemPath(index)).c_str(), 0, &info, sizeof info,
-                         SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
-        return icon = info.iIcon;
-    }
+    if (type == L".exe" || type == L".ico" || type == L".lnk" || type == L".cur")
+        return icon = SmallIcon(Wide(ItemPath(index)), 0);
     auto known = iconOfType.find(type);
     if (known != iconOfType.end()) return icon = known->second;
-    ::SHGetFileInfoW(name.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
-                     SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
-    return icon = iconOfType[type] = info.iIcon;
+    return icon = iconOfType[type] = SmallIcon(name, FILE_ATTRIBUTE_NORMAL);
 }
 
 LRESULT TShellListView::Notify(const NMHDR* header) {

@@ -68,7 +68,6 @@ LRESULT CALLBACK TLabel::WindowProcedure(HWND window, UINT message, WPARAM wPara
 TButton::TButton(TForm* form) : TControl(form, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP) {}
 
 void TButton::SetCaption(const std::string& caption) {
-    caption_ = caption;
     ::SetWindowTextW(Handle(), Wide(caption).c_str());
 }
 

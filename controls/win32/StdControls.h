@@ -39,14 +39,11 @@ public:
     explicit TButton(TForm* form);
 
     void SetCaption(const std::string& caption);
-    std::string Caption() const { return caption_; }
+    std::string Caption() const { return WindowTextOf(Handle()); }
 
     void Command(WORD code) override;
 
     TNotifyEvent OnClick;
-
-private:
-    std::string caption_;
 };
 
 // A path as the window shows it, in UTF-8: on Windows paths are UTF-8 already.

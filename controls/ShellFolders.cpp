@@ -1,6 +1,16 @@
-#include "FolderHint.h"
+#include "ShellFolders.h"
+
+#include "FolderListing.h"
 
 namespace kolbrant {
+
+std::vector<std::string> SubfolderNames(const std::string& path) {
+    try {
+        return ListFolderNames(path, TEntryKind::Folders);
+    } catch (const EInOutError&) {
+        return {};
+    }
+}
 
 std::string UnreadableFolderHint(const EInOutError& error) {
     std::string reason;
