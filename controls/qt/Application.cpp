@@ -1,7 +1,6 @@
 #include "Application.h"
 
 #include "Form.h"
-#include "HandlerCalls.h"
 #include "IoError.h"
 #include "ScanStop.h"
 
@@ -101,16 +100,6 @@ void TApplication::AdoptForm(TForm* form) {
 int TApplication::Run() {
     int code = mainForm_ ? qt_.exec() : 0;
     return closingSignal_ ? 128 + closingSignal_ : code;
-}
-
-bool TApplication::CallHandler(const std::function<void()>& handler) {
-    return CallCatching(handler, [this](const std::exception& error) { ShowException(error); });
-}
-
-bool TApplication::CallHandlerDroppingInput(const std::function<void()>& handler) {
-    return CallThenDrop(
-        handler, [this] { DropInputMadeMeanwhile(); },
-        [this](const std::function<void()>& rethrow) { return CallHandler(rethrow); });
 }
 
 void TApplication::DropInputMadeMeanwhile() {

@@ -2,7 +2,6 @@
 
 #include "Control.h"
 #include "Form.h"
-#include "HandlerCalls.h"
 #include "IoError.h"
 
 #include <commctrl.h>
@@ -75,16 +74,6 @@ void TApplication::ProcessMessages() {
         }
         Dispatch(message);
     }
-}
-
-bool TApplication::CallHandler(const std::function<void()>& handler) {
-    return CallCatching(handler, [this](const std::exception& error) { ShowException(error); });
-}
-
-bool TApplication::CallHandlerDroppingInput(const std::function<void()>& handler) {
-    return CallThenDrop(
-        handler, [this] { DropInputMadeMeanwhile(); },
-        [this](const std::function<void()>& rethrow) { return CallHandler(rethrow); });
 }
 
 // Input waits in the thread's queue while a handler holds the window; the
