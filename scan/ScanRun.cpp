@@ -2,18 +2,17 @@
 
 #include "BracketScanner.h"
 #include "IoError.h"
+#include "ReadAhead.h"
 #include "ReportGuard.h"
 #include "ScanReports.h"
 #include "ScanStop.h"
 #include "TextFile.h"
 
-#include <memory>
+#include <exception>
 
 namespace kolbrant {
 
 namespace {
-
-constexpr std::size_t kReadBufferSize = 64 * 1024;
 
 // Follows where an editor is in a file, byte by byte.
 class TEditorCursor {
@@ -75,7 +74,6 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
         reports.WriteFinding(finding);
         ++findings;
     };
-    auto buffer = std::make_unique<unsigned char[]>(kReadBufferSize);
     // Between two blocks every finding fed so far stands whole in both reports.
     auto stopWhenAsked = [&] {
         if (int signal = PendingScanStop()) {
@@ -83,34 +81,43 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
             throw EScanInterrupted(signal);
         }
     };
+    // Started once the reports are held, so that no file is read before a
+    // run that cannot write them has failed.
+    TReadAhead readAhead(filePaths, TReadAhead::DefaultReaders());
 
     for (std::int64_t i = 0; i < filesListed; ++i) {
         stopWhenAsked();
         const std::string& path = filePaths[static_cast<std::size_t>(i)];
         try {
-            TInputFile file(path);
-            if (file.Identity() && reports.IsReport(*file.Identity()))
-                throw EInOutError(kSharingViolation);
-            scanner.BeginFile(path);
             TEditorCursor cursor;
             TEditorPosition blockStart;
-            auto feed = [&](std::size_t got) {
-                if (!options.OnFinding) return scanner.FeedBlock(buffer.get(), got, writeFinding);
+            auto feed = [&](const unsigned char* bytes, std::size_t size) {
+                if (!options.OnFinding) return scanner.FeedBlock(bytes, size, writeFinding);
                 auto tell = [&](const TBracketFinding& finding, const TEditorPosition& at) {
                     writeFinding(finding);
                     options.OnFinding(finding, at);
                 };
-                return FeedWithPositions(scanner, cursor, blockStart, buffer.get(), got, tell);
+                return FeedWithPositions(scanner, cursor, blockStart, bytes, size, tell);
             };
+            bool textEnded = false;
             for (;;) {
-                std::size_t got = file.Read(buffer.get(), kReadBufferSize);
+                const TReadAhead::TPiece& piece = readAhead.Next();
+                if (piece.First) {
+                    if (piece.Identity && reports.IsReport(*piece.Identity))
+                        throw EInOutError(kSharingViolation);
+                    scanner.BeginFile(path);
+                }
                 // The text ends at the first 0x1A; it and what follows are never fed.
-                if (feed(got) < got) break;
-                if (got == 0 || file.EndedBy(got, kReadBufferSize)) break;
+                if (!textEnded && feed(piece.Bytes, piece.Size) < piece.Size) {
+                    textEnded = true;
+                    readAhead.DropRestOfFile();
+                }
+                if (piece.Error) std::rethrow_exception(piece.Error);
+                if (piece.Last) break;
+                if (textEnded) continue;
                 stopWhenAsked();
                 if (options.WhileScanning) options.WhileScanning();
             }
-            file.Close();
         } catch (EInOutError& error) {
             // A report's error has named the report already.
             error.NameFile(path);

@@ -1,5 +1,6 @@
 #include "ScanRun.h"
 #include "IoError.h"
+#include "ReadAhead.h"
 #include "ScanStop.h"
 #include "TestFiles.h"
 
@@ -98,7 +99,7 @@ TEST(ScanRun, CallsBackBetweenTheBlocksOfALargeFile) {
     TTempDir work;
     TWorkingDirectory cwd(work.Path());
     WriteFile("small", "{}");
-    WriteFile("large", std::string(300 * 1024, 'x') + "{(}");
+    WriteFile("large", std::string(4 * TReadAhead::kPieceSize + 1000, 'x') + "{(}");
     std::vector<std::string> events;
     TScanOptions options;
     options.WhileScanning = [&] { events.push_back("block"); };
@@ -109,7 +110,7 @@ TEST(ScanRun, CallsBackBetweenTheBlocksOfALargeFile) {
     ASSERT_GE(events.size(), 4u);
     EXPECT_EQ(events.front(), "1");
     EXPECT_EQ(events.back(), "2");
-    EXPECT_GE(std::count(events.begin(), events.end(), "block"), 4) << "300 KiB in 64 KiB reads";
+    EXPECT_GE(std::count(events.begin(), events.end(), "block"), 4) << "five reads";
 }
 
 TScanOptions WithInodes(const std::vector<std::uint64_t>& inodes) {

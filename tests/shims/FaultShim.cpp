@@ -60,11 +60,8 @@ long counts[kCalls];
 bool tracked[kMaxFds];
 DIR* trackedDirs[16];
 const char* root = nullptr;
-bool ready = false;
 
-void Setup() {
-    if (ready) return;
-    ready = true;
+void ReadPlan() {
     root = std::getenv("KOLBRANT_FAULT_ROOT");
     const char* plan = std::getenv("KOLBRANT_FAULT");
     while (plan && *plan && faultCount < kMaxFaults) {
@@ -94,6 +91,13 @@ void Setup() {
     }
 }
 
+// The files of a run are read by several threads at once: the plan is read
+// once, and counts and tracked descriptors change atomically.
+void Setup() {
+    static const bool planRead = (ReadPlan(), true);
+    (void)planRead;
+}
+
 bool InPlay(const char* path) {
     Setup();
     if (!path) return false;
@@ -102,18 +106,18 @@ bool InPlay(const char* path) {
 }
 
 bool Tracked(int fd) {
-    return fd >= 0 && fd < kMaxFds && tracked[fd];
+    return fd >= 0 && fd < kMaxFds && __atomic_load_n(&tracked[fd], __ATOMIC_SEQ_CST);
 }
 
 void Track(int fd, bool on) {
-    if (fd >= 0 && fd < kMaxFds) tracked[fd] = on;
+    if (fd >= 0 && fd < kMaxFds) __atomic_store_n(&tracked[fd], on, __ATOMIC_SEQ_CST);
 }
 
 // Counts a call and returns the fault planned for it, if any. A signal is
 // raised here, before the call is done.
 const TFault* Count(TCall call) {
     Setup();
-    long index = ++counts[call];
+    long index = __atomic_add_fetch(&counts[call], 1, __ATOMIC_SEQ_CST);
     for (int i = 0; i < faultCount; ++i) {
         if (faults[i].Call != call || faults[i].Index != index) continue;
         if (faults[i].Kind == kSignal) {

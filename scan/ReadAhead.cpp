@@ -1,0 +1,166 @@
+#include "ReadAhead.h"
+
+#include <algorithm>
+
+namespace kolbrant {
+
+unsigned TReadAhead::DefaultReaders() {
+    // Two readers keep the system busy with the next small files while one
+    // waits for its open or read; more would only share the same cores.
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
+}
+
+TReadAhead::TReadAhead(const std::vector<std::string>& paths, unsigned readers) : paths_(paths) {
+    std::size_t count = std::min<std::size_t>(std::max(readers, 1u), paths.size());
+    for (std::size_t r = 0; r < count; ++r) {
+        auto ring = std::make_unique<TRing>();
+        // Not cleared: only the pages a read fills are ever touched.
+        ring->Memory = std::make_unique_for_overwrite<unsigned char[]>(kSlots * kPieceSize);
+        for (std::uint64_t s = 0; s < kSlots; ++s)
+            ring->Slots[s].Buffer = ring->Memory.get() + s * kPieceSize;
+        rings_.push_back(std::move(ring));
+    }
+    try {
+        for (auto& ring : rings_)
+            ring->Thread = std::thread([this, reader = ring.get()] { ReadFiles(*reader); });
+    } catch (...) {
+        StopReaders();
+        throw;
+    }
+}
+
+TReadAhead::~TReadAhead() {
+    StopReaders();
+}
+
+void TReadAhead::StopReaders() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_.store(true);
+    }
+    for (auto& ring : rings_)
+        ring->ReaderWake.notify_one();
+    for (auto& ring : rings_)
+        if (ring->Thread.joinable()) ring->Thread.join();
+}
+
+void TReadAhead::ReadFiles(TRing& ring) {
+    while (!stopping_.load(std::memory_order_relaxed)) {
+        std::size_t file = nextFile_.fetch_add(1);
+        if (file >= paths_.size()) return;
+        ReadFile(ring, file);
+    }
+}
+
+void TReadAhead::ReadFile(TRing& ring, std::size_t file) {
+    TSlot* slot = FreeSlot(ring);
+    if (!slot) return;
+    TPiece* piece = StartPiece(*slot, file);
+    piece->First = true;
+    try {
+        TInputFile input(paths_[file]);
+        piece->Identity = input.Identity();
+        while (dropped_.load(std::memory_order_relaxed) != file + 1) {
+            std::size_t got = input.Read(slot->Buffer, kPieceSize);
+            piece->Size = got;
+            if (got == 0 || input.EndedBy(got, kPieceSize)) break;
+            Publish(ring);
+            if (!(slot = FreeSlot(ring))) return; // the input is closed on the way out
+            piece = StartPiece(*slot, file);
+        }
+        piece->Last = true;
+        input.Close();
+    } catch (...) {
+        piece->Last = true;
+        piece->Error = std::current_exception();
+    }
+    Publish(ring);
+}
+
+TReadAhead::TPiece* TReadAhead::StartPiece(TSlot& slot, std::size_t file) {
+    slot.Piece = TPiece();
+    slot.Piece.File = file;
+    slot.Piece.Bytes = slot.Buffer;
+    return &slot.Piece;
+}
+
+TReadAhead::TSlot* TReadAhead::FreeSlot(TRing& ring) {
+    const std::uint64_t produced = ring.Produced.load(std::memory_order_relaxed);
+    auto free = [&] { return produced - ring.Consumed.load() < kSlots; };
+    if (!free()) {
+        // Said before looking again, so that the scan, freeing slots from now
+        // on, wakes this reader.
+        ring.ReaderWaits.store(true);
+        std::unique_lock lock(mutex_);
+        ring.ReaderWake.wait(lock, [&] { return stopping_.load() || free(); });
+        ring.ReaderWaits.store(false, std::memory_order_relaxed);
+    }
+    if (stopping_.load(std::memory_order_relaxed)) return nullptr;
+    return &ring.Slots[produced % kSlots];
+}
+
+void TReadAhead::Publish(TRing& ring) {
+    const std::uint64_t produced = ring.Produced.load(std::memory_order_relaxed);
+    const TPiece& piece = ring.Slots[produced % kSlots].Piece;
+    const std::size_t file = piece.File;
+    const bool last = piece.Last;
+    ring.Produced.store(produced + 1);
+    // A scan waiting for this file is woken once half the ring is read, or at
+    // the file's end: one wake-up per half a ring rather than per piece.
+    if (waitingFor_.load() == file + 1 &&
+        (last || produced + 1 - ring.Consumed.load() >= kSlots / 2)) {
+        { std::lock_guard lock(mutex_); }
+        scanWake_.notify_one();
+    }
+}
+
+void TReadAhead::ReleaseCurrent() {
+    if (!currentRing_) return;
+    TRing& ring = *currentRing_;
+    currentRing_ = nullptr;
+    const std::uint64_t consumed = ring.Consumed.load(std::memory_order_relaxed);
+    TPiece& piece = ring.Slots[consumed % kSlots].Piece;
+    if (piece.Last) ++currentFile_;
+    piece.Error = nullptr;
+    ring.Consumed.store(consumed + 1);
+    // A reader waiting on its full ring is woken once half of it is free.
+    if (ring.ReaderWaits.load() && ring.Produced.load() - (consumed + 1) <= kSlots / 2) {
+        { std::lock_guard lock(mutex_); }
+        ring.ReaderWake.notify_one();
+    }
+}
+
+TReadAhead::TPiece* TReadAhead::PieceOfCurrentFile() {
+    // A file's pieces all come from the reader that took it, and every
+    // earlier file has been taken back: they head that reader's ring.
+    for (auto& ring : rings_) {
+        const std::uint64_t consumed = ring->Consumed.load(std::memory_order_relaxed);
+        if (ring->Produced.load() == consumed) continue;
+        TPiece& piece = ring->Slots[consumed % kSlots].Piece;
+        if (piece.File != currentFile_) continue;
+        currentRing_ = ring.get();
+        return &piece;
+    }
+    return nullptr;
+}
+
+const TReadAhead::TPiece& TReadAhead::Next() {
+    ReleaseCurrent();
+    if (TPiece* piece = PieceOfCurrentFile()) return *piece;
+    // Said before looking again, so that a reader publishing the file from
+    // now on wakes the scan.
+    waitingFor_.store(currentFile_ + 1);
+    TPiece* piece = nullptr;
+    {
+        std::unique_lock lock(mutex_);
+        scanWake_.wait(lock, [&] { return (piece = PieceOfCurrentFile()) != nullptr; });
+    }
+    waitingFor_.store(0, std::memory_order_relaxed);
+    return *piece;
+}
+
+void TReadAhead::DropRestOfFile() {
+    dropped_.store(currentFile_ + 1, std::memory_order_relaxed);
+}
+
+} // namespace kolbrant

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "TextFile.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kolbrant {
+
+// The files of a run read ahead of their scan by background threads, so that
+// the system's reads (and, for many small files, their opens and closes)
+// overlap the scan of what came before. Each reader takes the next file of the
+// list, opens it as a TInputFile and reads it into a small ring of buffers of
+// its own; the scan takes the pieces back file by file, in list order. Memory
+// stays flat whatever the files' sizes: a fixed ring per reader.
+class TReadAhead {
+public:
+    // One read of a file, valid until the next call of Next.
+    struct TPiece {
+        std::size_t File = 0; // the file's place in the list
+        const unsigned char* Bytes = nullptr;
+        std::size_t Size = 0;
+        bool First = false; // the file's first piece: Identity is set
+        bool Last = false;  // the file's last piece
+        std::optional<TFileIdentity> Identity;
+        // How the file failed (open, read or close), on its last piece: the
+        // piece's bytes, read before the failure, come first.
+        std::exception_ptr Error;
+    };
+
+    // Starts `readers` threads (at least one) on the files of paths, which
+    // must outlive this object.
+    TReadAhead(const std::vector<std::string>& paths, unsigned readers);
+    TReadAhead(const TReadAhead&) = delete;
+    TReadAhead& operator=(const TReadAhead&) = delete;
+
+    // Stops the readers after the call each is in and waits for them; the
+    // files they hold are closed.
+    ~TReadAhead();
+
+    // The next piece: the first file's pieces in order up to its last, then
+    // the next file's. Must not be called after the last file's last piece.
+    const TPiece& Next();
+
+    // The scan needs nothing more of the current file: its reader reads no
+    // further and closes it. Next still yields what was read already, up to
+    // the file's last piece (which carries a failed close).
+    void DropRestOfFile();
+
+    // How many readers suit this machine.
+    static unsigned DefaultReaders();
+
+    // The bytes of one piece at most.
+    static constexpr std::size_t kPieceSize = 128 * 1024;
+
+private:
+    static constexpr std::uint64_t kSlots = 16; // pieces in a reader's ring
+
+    struct TSlot {
+        TPiece Piece;
+        unsigned char* Buffer = nullptr;
+    };
+
+    // A reader's ring: the reader writes Produced, the scan Consumed.
+    struct TRing {
+        std::unique_ptr<unsigned char[]> Memory;
+        TSlot Slots[kSlots];
+        std::atomic<std::uint64_t> Produced{0};
+        std::atomic<std::uint64_t> Consumed{0};
+        std::atomic<bool> ReaderWaits{false}; // the reader waits for a free slot
+        std::condition_variable ReaderWake;
+        std::thread Thread;
+    };
+
+    void StopReaders();
+    void ReadFiles(TRing& ring);
+    void ReadFile(TRing& ring, std::size_t file);
+    static TPiece* StartPiece(TSlot& slot, std::size_t file);
+    TSlot* FreeSlot(TRing& ring);
+    void Publish(TRing& ring);
+    void ReleaseCurrent();
+    TPiece* PieceOfCurrentFile();
+
+    const std::vector<std::string>& paths_;
+    std::vector<std::unique_ptr<TRing>> rings_;
+    std::atomic<std::size_t> nextFile_{0};   // the next file a reader takes
+    std::atomic<std::size_t> waitingFor_{0}; // file the scan waits for, plus 1; 0 if none
+    std::atomic<std::size_t> dropped_{0};    // file the scan dropped, plus 1
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_; // held only to wait, and to wake a waiter
+    std::condition_variable scanWake_;
+    std::size_t currentFile_ = 0;  // the file the scan is in
+    TRing* currentRing_ = nullptr; // the ring of the piece the scan holds
+};
+
+} // namespace kolbrant
