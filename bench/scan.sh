@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The scan's figures against cat over the same files, page cache warm, timed
-# in one hyperfine run per corpus: one 1 GiB file, and 20,000 files of 2 KiB;
-# then the peak memory of kolbrant-scan for a 10 MiB and a 1 GiB file; and
-# the speed of each block kernel without I/O. Run by
-# hand:  bench/scan.sh            (BUILD=folder to use another build folder)
+# in one hyperfine run per corpus: one 1 GiB file of the benchmark corpus, one
+# 1 GiB file of real source text (this machine's C++ library headers, repeated),
+# and 20,000 files of 2 KiB; the report-heavy run against its I/O floor (reading
+# the input, writing its reports' bytes); then the peak memory of kolbrant-scan
+# for a 10 MiB and a 1 GiB file; and the speed of each block kernel without
+# I/O. Run by hand:  bench/scan.sh   (BUILD=folder to use another build folder)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/${BUILD:-build}
@@ -13,22 +15,31 @@ scan=$build/cli/kolbrant-scan
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/big" "$work/small" "$work/ten" "$work/out"
+mkdir -p "$work/big" "$work/small" "$work/ten" "$work/out" "$work/real" "$work/floor"
 "$build/bench/make-corpus" "$work/big" 1 1073741824
+# Real source text: the headers as they are, less any 0x1A (which would end
+# the text), repeated up to 1 GiB.
+headers=$(ls -d /usr/include/c++/* | sort -V | tail -n 1)
+find "$headers" -type f -print0 | sort -z | xargs -0 cat | tr -d '\032' >"$work/headers"
+copies=$((1073741824 / $(stat -c %s "$work/headers") + 1))
+for ((i = 0; i < copies; i++)); do cat "$work/headers"; done >"$work/real/headers.cpp"
+truncate -s 1073741824 "$work/real/headers.cpp"
+rm "$work/headers"
 "$build/bench/make-corpus" "$work/ten" 1 10485760
 "$build/bench/make-corpus" "$work/small" 20000 2048
 sync # the corpus is on disk, so that no writeback runs during the timing
 cd "$work/out"
 
-# Runs hyperfine on the scan and on cat; prints the medians and their ratio.
+# Runs hyperfine on the scan and on cat (or what the fourth argument names);
+# prints the medians and their ratio.
 compare() {
-    local name=$1 scanCommand=$2 catCommand=$3
+    local name=$1 scanCommand=$2 catCommand=$3 baseline=${4:-cat}
     hyperfine --shell=bash --warmup 2 --runs 15 -i --export-json "$work/$name.json" \
         "$scanCommand > /dev/null" "$catCommand > /dev/null" >/dev/null
-    python3 - "$work/$name.json" "$name" <<'PY'
+    python3 - "$work/$name.json" "$name" "$baseline" <<'PY'
 import json, sys
 scan, cat = json.load(open(sys.argv[1]))["results"]
-print(f"{sys.argv[2]}: kolbrant-scan {scan['median']*1000:.1f} ms, cat {cat['median']*1000:.1f} ms, "
+print(f"{sys.argv[2]}: kolbrant-scan {scan['median']*1000:.1f} ms, {sys.argv[3]} {cat['median']*1000:.1f} ms, "
       f"ratio {scan['median'] / cat['median']:.2f}")
 PY
 }
@@ -36,6 +47,16 @@ PY
 echo "the scan alone, in memory, on the first 256 MiB of the 1 GiB file:"
 "$build/bench/kernel-bench" "$work/big/src000000.c"
 compare "one 1 GiB file" "$scan $work/big" "cat $work/big/*"
+echo "the same on 256 MiB of real source text:"
+"$build/bench/kernel-bench" "$work/real/headers.cpp"
+compare "1 GiB of real source text" "$scan $work/real" "cat $work/real/*"
+# The I/O floor of the report-heavy run: its input read, its reports' bytes
+# written to a file.
+"$scan" "$work/big" >/dev/null || true
+cp vystup.txt vystupBB.txt "$work/floor"
+echo "reports of the 1 GiB file: $(cat "$work/floor"/* | wc -c) bytes"
+compare "one 1 GiB file against its I/O floor" "$scan $work/big" \
+    "cat $work/big/* >/dev/null; cat $work/floor/* >$work/floor-copy" "the I/O floor"
 compare "20,000 files of 2 KiB" "$scan $work/small" "cat $work/small/*"
 
 for folder in ten big; do
