@@ -1,5 +1,6 @@
 // Every block kernel this processor runs against FeedByte: the input is cut
-// into up to four files, each fed in pieces of random sizes, and any
+// into up to four files, each fed in pieces of random sizes (as they come, and
+// scanned detached from what came before, then applied), and any
 // difference in findings, bytes fed or the state left aborts. Setting
 // KOLBRANT_FUZZ_KERNEL=NAME compares that kernel alone.
 
@@ -41,17 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files.push_back(input.ConsumeRemainingBytesAsString());
 
     const TOutcome expected = ByteByByte(files);
-    for (const TNamedKernel& kernel : kernels) {
-        std::mt19937_64 random(splitSeed);
-        TOutcome got = InBlocks(files, kernel.Kernel, [&](std::size_t) {
-            return 1 + static_cast<std::size_t>(random() % largestPiece);
-        });
-        if (got != expected) {
-            std::cerr << "kernel " << kernel.Name
-                      << " differs from FeedByte\n  FeedByte: " << expected << "\n  " << kernel.Name
-                      << ": " << got << "\n";
-            std::abort();
+    for (const TNamedKernel& kernel : kernels)
+        for (auto feed : {InBlocks, InDetachedPieces}) {
+            std::mt19937_64 random(splitSeed);
+            TOutcome got = feed(files, kernel.Kernel, [&](std::size_t) {
+                return 1 + static_cast<std::size_t>(random() % largestPiece);
+            });
+            if (got != expected) {
+                std::cerr << "kernel " << kernel.Name
+                          << (feed == InBlocks ? "" : " in detached pieces")
+                          << " differs from FeedByte\n  FeedByte: " << expected << "\n  "
+                          << kernel.Name << ": " << got << "\n";
+                std::abort();
+            }
         }
-    }
     return 0;
 }

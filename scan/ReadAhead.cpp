@@ -58,18 +58,24 @@ void TReadAhead::ReadFile(TRing& ring, std::size_t file) {
     TPiece* piece = StartPiece(*slot, file);
     piece->First = true;
     try {
-        TInputFile input(paths_[file]);
-        piece->Identity = input.Identity();
+        auto input = std::make_shared<TInputFile>(paths_[file]);
+        piece->Identity = input->Identity();
         while (dropped_.load(std::memory_order_relaxed) != file + 1) {
-            std::size_t got = input.Read(slot->Buffer, kPieceSize);
+            std::size_t got = input->Read(slot->Buffer, kPieceSize);
             piece->Size = got;
-            if (got == 0 || input.EndedBy(got, kPieceSize)) break;
+            if (got == 0 || input->EndedBy(got, kPieceSize)) break;
+            if (piece->First && input->Size() >= kHandOverSize) {
+                piece->Last = true;
+                piece->Rest = std::move(input);
+                Publish(ring);
+                return;
+            }
             Publish(ring);
             if (!(slot = FreeSlot(ring))) return; // the input is closed on the way out
             piece = StartPiece(*slot, file);
         }
         piece->Last = true;
-        input.Close();
+        input->Close();
     } catch (...) {
         piece->Last = true;
         piece->Error = std::current_exception();
@@ -122,6 +128,7 @@ void TReadAhead::ReleaseCurrent() {
     TPiece& piece = ring.Slots[consumed % kSlots].Piece;
     if (piece.Last) ++currentFile_;
     piece.Error = nullptr;
+    piece.Rest.reset();
     ring.Consumed.store(consumed + 1);
     // A reader waiting on its full ring is woken once half of it is free.
     if (ring.ReaderWaits.load() && ring.Produced.load() - (consumed + 1) <= kSlots / 2) {

@@ -35,6 +35,9 @@ public:
         // How the file failed (open, read or close), on its last piece: the
         // piece's bytes, read before the failure, come first.
         std::exception_ptr Error;
+        // A large file's first piece is its last: the file, open and read up
+        // to Size, is the scan's to read on and close.
+        std::shared_ptr<TInputFile> Rest;
     };
 
     // Starts `readers` threads (at least one) on the files of paths, which
@@ -61,6 +64,10 @@ public:
 
     // The bytes of one piece at most.
     static constexpr std::size_t kPieceSize = 128 * 1024;
+
+    // From this size on a file is handed over after its first piece: the
+    // scan reads such a file faster itself, on more threads (FeedChunked).
+    static constexpr std::int64_t kHandOverSize = 8 * 1024 * 1024;
 
 private:
     static constexpr std::uint64_t kSlots = 16; // pieces in a reader's ring

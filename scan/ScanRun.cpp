@@ -1,6 +1,7 @@
 #include "ScanRun.h"
 
 #include "BracketScanner.h"
+#include "ChunkedFeed.h"
 #include "IoError.h"
 #include "ReadAhead.h"
 #include "ReportGuard.h"
@@ -9,6 +10,7 @@
 #include "TextFile.h"
 
 #include <exception>
+#include <memory>
 
 namespace kolbrant {
 
@@ -81,6 +83,10 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
             throw EScanInterrupted(signal);
         }
     };
+    auto betweenBlocks = [&] {
+        stopWhenAsked();
+        if (options.WhileScanning) options.WhileScanning();
+    };
     // Started once the reports are held, so that no file is read before a
     // run that cannot write them has failed.
     TReadAhead readAhead(filePaths, TReadAhead::DefaultReaders());
@@ -113,10 +119,29 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
                     readAhead.DropRestOfFile();
                 }
                 if (piece.Error) std::rethrow_exception(piece.Error);
+                if (piece.Rest) {
+                    TInputFile& rest = *piece.Rest;
+                    if (!textEnded && !options.OnFinding) {
+                        betweenBlocks();
+                        FeedChunked(scanner, rest, static_cast<std::int64_t>(piece.Size),
+                                    writeFinding, betweenBlocks);
+                    } else if (!textEnded) {
+                        // Each finding needs its place in the file: block by
+                        // block, in order.
+                        constexpr std::size_t kSize = TReadAhead::kPieceSize;
+                        auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kSize);
+                        for (;;) {
+                            betweenBlocks();
+                            std::size_t got = rest.Read(buffer.get(), kSize);
+                            if (got == 0 || feed(buffer.get(), got) < got) break;
+                            if (rest.EndedBy(got, kSize)) break;
+                        }
+                    }
+                    rest.Close();
+                }
                 if (piece.Last) break;
                 if (textEnded) continue;
-                stopWhenAsked();
-                if (options.WhileScanning) options.WhileScanning();
+                betweenBlocks();
             }
         } catch (EInOutError& error) {
             // A report's error has named the report already.

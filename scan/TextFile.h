@@ -103,6 +103,14 @@ public:
     // Reads up to size bytes; returns 0 at the end of the file.
     std::size_t Read(unsigned char* buffer, std::size_t size);
 
+    // Reads up to size bytes from this offset, leaving the position of Read
+    // as it is; returns 0 at the end of the file. Threads may read one file
+    // at different offsets at once.
+    std::size_t ReadAt(unsigned char* buffer, std::size_t size, std::int64_t offset);
+
+    // The file's size when it was opened.
+    std::int64_t Size() const { return size_; }
+
     // Whether a read that returned fewer bytes than asked for ended the file,
     // so that the read that would return 0 can be spared. Only a file with a
     // size on record counts: some (those of /proc) show size 0 yet hold text.

@@ -147,6 +147,12 @@ std::size_t TInputFile::Read(unsigned char* buffer, std::size_t size) {
     return got;
 }
 
+std::size_t TInputFile::ReadAt(unsigned char* buffer, std::size_t size, std::int64_t offset) {
+    ssize_t got = RetryInterrupted([&] { return ::pread(Fd(handle_), buffer, size, offset); });
+    if (got < 0) throw IoErrorFromErrno(errno);
+    return static_cast<std::size_t>(got);
+}
+
 void TInputFile::Close() {
     int fd = Fd(handle_);
     handle_ = -1;

@@ -134,6 +134,20 @@ std::size_t TInputFile::Read(unsigned char* buffer, std::size_t size) {
     return got;
 }
 
+std::size_t TInputFile::ReadAt(unsigned char* buffer, std::size_t size, std::int64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    DWORD got = 0;
+    if (!::ReadFile(Handle(handle_), buffer, static_cast<DWORD>(std::min(size, kMaxTransfer)), &got,
+                    &at)) {
+        DWORD error = ::GetLastError();
+        if (error == ERROR_HANDLE_EOF) return 0; // an offset at or past the end
+        throw IoErrorFromWin32(error);
+    }
+    return got;
+}
+
 void TInputFile::Close() {
     HANDLE handle = Handle(handle_);
     handle_ = -1;

@@ -13,16 +13,20 @@ namespace {
 
 using test::ByteByByte;
 using test::InBlocks;
+using test::InDetachedPieces;
 using test::TFiles;
 using test::TOutcome;
 
 void ExpectSameAsByteByByte(const TFiles& files, const std::string& what) {
     TOutcome expected = ByteByByte(files);
     for (const TNamedKernel& kernel : AvailableBlockKernels())
-        for (std::size_t piece : {std::size_t{1} << 20, std::size_t{4096}, std::size_t{77}})
-            EXPECT_EQ(InBlocks(files, kernel.Kernel, [piece](std::size_t) { return piece; }),
-                      expected)
+        for (std::size_t piece : {std::size_t{1} << 20, std::size_t{4096}, std::size_t{77}}) {
+            auto pieces = [piece](std::size_t) { return piece; };
+            EXPECT_EQ(InBlocks(files, kernel.Kernel, pieces), expected)
                 << what << ", kernel " << kernel.Name << ", pieces of " << piece;
+            EXPECT_EQ(InDetachedPieces(files, kernel.Kernel, pieces), expected)
+                << what << ", kernel " << kernel.Name << ", detached pieces of " << piece;
+        }
 }
 
 std::string RandomText(std::mt19937_64& random, std::size_t size, const std::string& alphabet) {

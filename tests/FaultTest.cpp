@@ -43,8 +43,9 @@ std::size_t Lines(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-// A small run of a few files: two reads of one of them, several writes of each
-// report, a link (examined with fstatat) and an empty file.
+// A small run of a few files: two reads of one of them, a large one read in
+// chunks, several writes of each report, a link (examined with fstatat) and an
+// empty file.
 class FaultRuns : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,12 +56,14 @@ protected:
         for (int i = 0; i < 800; ++i)
             many += "{(" + std::string(80, 'x') + "}\r\n";
         WriteFile(root / "in/b.c", many);
+        // Large enough to be read in chunks on two threads.
+        WriteFile(root / "in/big.c", std::string(8 * 1024 * 1024 + 700 * 1024, ' ') + "{]}\r\n");
         WriteFile(root / "in/c.c", "{[\x1A]}");
         ASSERT_EQ(::symlink("a.c", (root / "in/d.c").c_str()), 0);
         WriteFile(root / "in/e.c", "");
         complete = Run("");
         ASSERT_EQ(complete.Process.ExitCode, 1) << complete.Process.Stderr;
-        ASSERT_EQ(complete.Process.Stdout, "Počet nálezů: 804\n");
+        ASSERT_EQ(complete.Process.Stdout, "Počet nálezů: 805\n");
     }
 
     // Runs the command over "in" from "work", with no reports there before.

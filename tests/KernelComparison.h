@@ -91,4 +91,36 @@ inline TOutcome InBlocks(const TFiles& files, TBlockKernel kernel, const TPieceS
     return outcome;
 }
 
+// The same through detached scans: each piece scanned apart from what came
+// before it, in two slices, then applied in order, as a large file's chunks
+// are on several threads.
+inline TOutcome InDetachedPieces(const TFiles& files, TBlockKernel kernel,
+                                 const TPieceSize& pieceSize) {
+    TOutcome outcome;
+    TBracketScanner scanner(kernel);
+    scanner.StartRun();
+    auto sink = [&](const TBracketFinding& f) { outcome.Findings.push_back(Own(f)); };
+    TBracketScanner::TDetachedScan scan;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        scanner.BeginFile("file" + std::to_string(i));
+        auto* bytes = reinterpret_cast<const std::uint8_t*>(files[i].data());
+        std::size_t fed = 0;
+        for (std::size_t at = 0; at < files[i].size();) {
+            std::size_t size =
+                std::clamp<std::size_t>(pieceSize(files[i].size() - at), 1, files[i].size() - at);
+            TBracketScanner::StartDetached(scan);
+            std::size_t half = size / 2;
+            std::size_t got = scanner.ScanDetached(bytes + at, half, scan);
+            if (got == half) got += scanner.ScanDetached(bytes + at + half, size - half, scan);
+            scanner.ApplyDetached(scan, sink);
+            fed += got;
+            at += size;
+            if (got < size) break;
+        }
+        outcome.Fed.push_back(fed);
+    }
+    Probe(scanner, outcome.Findings);
+    return outcome;
+}
+
 } // namespace kolbrant::test

@@ -107,7 +107,7 @@ TEST(ReadAhead, KeepsTheOrderOfManySmallFiles) {
 // at most the pieces already read ahead; the next file comes whole.
 TEST(ReadAhead, ADroppedFileIsReadNoFurther) {
     TTempDir dir;
-    const std::size_t large = 200 * kPiece;
+    const std::size_t large = TReadAhead::kHandOverSize - 1; // read here to its end
     WriteFile(dir / "large", std::string(large, 'x'));
     WriteFile(dir / "next", "after");
     std::vector<std::string> paths = {dir / "large", dir / "next"};
@@ -122,6 +122,31 @@ TEST(ReadAhead, ADroppedFileIsReadNoFurther) {
     EXPECT_EQ(next.File, 1u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(next.Bytes), next.Size), "after");
     EXPECT_TRUE(next.Last);
+}
+
+// A large file comes as one piece whose Rest is the file, open, read up to
+// the piece's end; the files after it come as usual.
+TEST(ReadAhead, HandsOverTheRestOfALargeFile) {
+    TTempDir dir;
+    std::string large(TReadAhead::kHandOverSize, 'z');
+    large[kPiece] = 'R';
+    WriteFile(dir / "large", large);
+    WriteFile(dir / "next", "after");
+    std::vector<std::string> paths = {dir / "large", dir / "next"};
+    TReadAhead readAhead(paths, 2);
+    const TReadAhead::TPiece& first = readAhead.Next();
+    ASSERT_TRUE(first.Rest);
+    EXPECT_TRUE(first.First && first.Last);
+    EXPECT_EQ(first.Size, kPiece);
+    unsigned char byte = 0;
+    EXPECT_EQ(first.Rest->Read(&byte, 1), 1u);
+    EXPECT_EQ(byte, 'R');
+    EXPECT_EQ(first.Rest->Size(), static_cast<std::int64_t>(large.size()));
+    first.Rest->Close();
+    const TReadAhead::TPiece& next = readAhead.Next();
+    EXPECT_EQ(next.File, 1u);
+    EXPECT_FALSE(next.Rest);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(next.Bytes), next.Size), "after");
 }
 
 // Readers waiting on full rings, and readers in the middle of the list, stop

@@ -113,6 +113,58 @@ TEST(ScanRun, CallsBackBetweenTheBlocksOfALargeFile) {
     EXPECT_GE(std::count(events.begin(), events.end(), "block"), 4) << "five reads";
 }
 
+// Large files are read and scanned in chunks on two threads; the same files
+// fed in order, byte by byte (as they are when each finding needs its place),
+// give the same reports byte for byte. The cases put the file's end, a 0x1A
+// and a chunk of nothing but braces where chunks meet and between.
+TEST(ScanRun, LargeFilesInChunksGiveTheSameReports) {
+    constexpr std::size_t kLarge = TReadAhead::kHandOverSize;
+    constexpr std::size_t kChunk = 512 * 1024;
+    std::string text;
+    const std::string pattern = "{((]\r\n}[{)}\r}x(}]]}\n{a[";
+    for (std::size_t i = 0; text.size() < kLarge + 5 * kChunk; ++i)
+        text += pattern.substr(0, 1 + i % pattern.size()) + std::string(500 + i % 300, ' ');
+    auto sized = [&](std::size_t size) { return text.substr(0, size); };
+    auto with = [](std::string bytes, std::size_t at, const std::string& inserted) {
+        return bytes.replace(at, inserted.size(), inserted);
+    };
+    const std::size_t firstChunk = TReadAhead::kPieceSize;
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"ends where a chunk ends", sized(firstChunk + 17 * kChunk)},
+        {"ends a byte into a chunk", sized(firstChunk + 17 * kChunk + 1)},
+        {"0x1A in a later chunk", with(sized(kLarge + 3 * kChunk), kLarge + 100, "\x1A")},
+        {"0x1A first in a chunk",
+         with(sized(kLarge + 3 * kChunk), firstChunk + 9 * kChunk, "\x1A")},
+        {"a chunk of braces alone",
+         with(sized(kLarge + 2 * kChunk), kLarge - 1000, "{" + std::string(kChunk + 2000, '}'))},
+        {"no brace at all", std::string(kLarge + 77, 'y')},
+    };
+    TTempDir work;
+    TWorkingDirectory cwd(work.Path());
+    // A file before each leaves balances open, so that the large file's
+    // first braces report against them.
+    WriteFile("before", "{((([");
+    for (const auto& [name, bytes] : cases) {
+        WriteFile("large", bytes);
+        WriteFile("after", "}");
+        const std::vector<std::string> files = {"before", "large", "after"};
+        int betweenBlocks = 0;
+        TScanOptions chunked;
+        chunked.WhileScanning = [&] { ++betweenBlocks; };
+        std::int64_t findings = RunBracketScan("/f", files, nullptr, chunked);
+        const std::string plain = ReadFile("vystup.txt"), bbcode = ReadFile("vystupBB.txt");
+        TScanOptions inOrder;
+        std::int64_t told = 0;
+        inOrder.OnFinding = [&](const TBracketFinding&, const TEditorPosition&) { ++told; };
+        EXPECT_EQ(RunBracketScan("/f", files, nullptr, inOrder), findings) << name;
+        EXPECT_EQ(told, findings) << name;
+        EXPECT_GT(findings, 0) << name;
+        EXPECT_TRUE(ReadFile("vystup.txt") == plain) << name << ": vystup.txt differs";
+        EXPECT_TRUE(ReadFile("vystupBB.txt") == bbcode) << name << ": vystupBB.txt differs";
+        EXPECT_GE(betweenBlocks, 3) << name << ": the run called back between the chunks";
+    }
+}
+
 TScanOptions WithInodes(const std::vector<std::uint64_t>& inodes) {
     TScanOptions options;
     options.FileInodes = &inodes;

@@ -195,6 +195,19 @@ ssize_t read(int fd, void* buffer, size_t size) {
     return real(fd, buffer, size);
 }
 
+// Reads at an offset count as reads.
+ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
+    REAL(pread);
+    const TFault* fault = Tracked(fd) ? Count(kRead) : nullptr;
+    if (fault && fault->Kind == kFail) return Failed(fault->Value);
+    if (fault && fault->Kind == kShort && size > 1) size /= 2;
+    return real(fd, buffer, size, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t size, off_t offset) {
+    return pread(fd, buffer, size, offset);
+}
+
 ssize_t write(int fd, const void* buffer, size_t size) {
     REAL(write);
     const TFault* fault = Tracked(fd) ? Count(kWrite) : nullptr;

@@ -1,0 +1,190 @@
+#include "ChunkedFeed.h"
+
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace kolbrant {
+
+namespace {
+
+constexpr std::size_t kChunkSize = 512 * 1024;
+// A chunk is scanned a slice at a time, so that one of nothing but "}" stops
+// early: past kMaxBraces braces the rest of it is fed in order instead.
+constexpr std::size_t kSliceSize = 64 * 1024;
+constexpr std::size_t kMaxBraces = 16 * 1024;
+constexpr std::uint64_t kAhead = 4; // chunks scanned ahead of the one applied
+
+struct TChunk {
+    std::uint64_t Index = 0;
+    bool Ready = false;
+    std::size_t Read = 0;    // bytes read: fewer than kChunkSize at the end of the file
+    std::size_t Scanned = 0; // of them scanned: fewer at a 0x1A or past kMaxBraces
+    bool EndOfText = false;  // the scan stopped at a 0x1A
+    std::exception_ptr Error;
+    TBracketScanner::TDetachedScan Scan;
+
+    bool EndsTheFile() const { return Error || EndOfText || Read < kChunkSize; }
+};
+
+class TChunkedFeed {
+public:
+    TChunkedFeed(TBracketScanner& scanner, TInputFile& file, std::int64_t offset)
+        : scanner_(scanner), file_(file), offset_(offset),
+          buffer_(std::make_unique_for_overwrite<unsigned char[]>(kChunkSize)) {
+        try {
+            helper_ = std::thread([this] { Help(); });
+        } catch (const std::exception&) {
+            // Without a helper this thread scans every chunk itself.
+        }
+    }
+
+    ~TChunkedFeed() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (helper_.joinable()) helper_.join();
+    }
+
+    bool Run(const std::function<void(const TBracketFinding&)>& onFinding,
+             const std::function<void()>& betweenChunks) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            TChunk& next = chunks_[applied_ % kAhead];
+            if (next.Ready && next.Index == applied_) {
+                lock.unlock();
+                bool endsTheFile = next.EndsTheFile();
+                if (Apply(next, onFinding)) return true;
+                if (endsTheFile) return false;
+                betweenChunks();
+                lock.lock();
+                next.Ready = false;
+                ++applied_;
+                changed_.notify_all();
+            } else if (CanClaim()) {
+                ScanClaimed(lock, buffer_.get());
+            } else {
+                changed_.wait(lock);
+            }
+        }
+    }
+
+private:
+    std::int64_t OffsetOf(std::uint64_t index) const {
+        return offset_ + static_cast<std::int64_t>(index * kChunkSize);
+    }
+
+    // A chunk past the size the file had when opened is read only once the
+    // chunk before it came full (the file grew), so that a file that stays
+    // as it was takes no read beyond the one that finds its end.
+    bool CanClaim() const {
+        if (ended_ || claimed_ >= applied_ + kAhead) return false;
+        if (claimed_ == 0 || OffsetOf(claimed_) < file_.Size()) return true;
+        const TChunk& before = chunks_[(claimed_ - 1) % kAhead];
+        return claimed_ - 1 < applied_ || (before.Ready && before.Index == claimed_ - 1);
+    }
+
+    void Help() {
+        auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kChunkSize);
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            if (CanClaim())
+                ScanClaimed(lock, buffer.get());
+            else
+                changed_.wait(lock);
+        }
+    }
+
+    // Claims the next chunk and scans it into its slot with the lock
+    // released; the thread's own buffer takes the bytes, so that they are
+    // read and scanned where they stay in the cache.
+    void ScanClaimed(std::unique_lock<std::mutex>& lock, unsigned char* buffer) {
+        TChunk& chunk = chunks_[claimed_ % kAhead];
+        chunk.Index = claimed_++;
+        lock.unlock();
+        Scan(chunk, buffer);
+        lock.lock();
+        chunk.Ready = true;
+        if (chunk.EndsTheFile()) ended_ = true;
+        changed_.notify_all();
+    }
+
+    void Scan(TChunk& chunk, unsigned char* buffer) {
+        const std::int64_t at = OffsetOf(chunk.Index);
+        chunk.Read = chunk.Scanned = 0;
+        chunk.EndOfText = false;
+        chunk.Error = nullptr;
+        TBracketScanner::StartDetached(chunk.Scan);
+        try {
+            while (chunk.Read < kChunkSize) {
+                std::size_t asked = kChunkSize - chunk.Read;
+                std::size_t got = file_.ReadAt(buffer + chunk.Read, asked,
+                                               at + static_cast<std::int64_t>(chunk.Read));
+                chunk.Read += got;
+                // A short read that reaches the size on record ends the file,
+                // as TInputFile::EndedBy tells.
+                if (got == 0 ||
+                    (got < asked && at + static_cast<std::int64_t>(chunk.Read) >= file_.Size()))
+                    break;
+            }
+            while (chunk.Scanned < chunk.Read && chunk.Scan.Braces.size() <= kMaxBraces) {
+                std::size_t size = std::min(kSliceSize, chunk.Read - chunk.Scanned);
+                std::size_t fed = scanner_.ScanDetached(buffer + chunk.Scanned, size, chunk.Scan);
+                chunk.Scanned += fed;
+                if (fed < size) {
+                    chunk.EndOfText = true;
+                    break;
+                }
+            }
+        } catch (...) {
+            chunk.Error = std::current_exception();
+        }
+    }
+
+    // Gives the chunk's findings; returns whether the text ended in it.
+    bool Apply(const TChunk& chunk, const std::function<void(const TBracketFinding&)>& onFinding) {
+        if (chunk.Error) std::rethrow_exception(chunk.Error);
+        scanner_.ApplyDetached(chunk.Scan, onFinding);
+        if (chunk.EndOfText) return true;
+        // The rest of a chunk with too many braces, fed in order: read again
+        // here, since the bytes stayed with the thread that read them.
+        const std::int64_t at = OffsetOf(chunk.Index);
+        for (std::size_t done = chunk.Scanned; done < chunk.Read;) {
+            std::size_t got = file_.ReadAt(buffer_.get(), std::min(kSliceSize, chunk.Read - done),
+                                           at + static_cast<std::int64_t>(done));
+            if (got == 0) break;
+            if (scanner_.FeedBlock(buffer_.get(), got, onFinding) < got) return true;
+            done += got;
+        }
+        return false;
+    }
+
+    TBracketScanner& scanner_;
+    TInputFile& file_;
+    const std::int64_t offset_;
+    std::unique_ptr<unsigned char[]> buffer_; // this thread's
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    TChunk chunks_[kAhead];
+    std::uint64_t claimed_ = 0; // chunks handed to a thread to scan
+    std::uint64_t applied_ = 0; // chunks whose findings are given
+    bool ended_ = false;        // a scanned chunk ends the file: none after it is claimed
+    bool stopping_ = false;
+    std::thread helper_;
+};
+
+} // namespace
+
+bool FeedChunked(TBracketScanner& scanner, TInputFile& file, std::int64_t offset,
+                 const std::function<void(const TBracketFinding&)>& onFinding,
+                 const std::function<void()>& betweenChunks) {
+    TChunkedFeed feed(scanner, file, offset);
+    return feed.Run(onFinding, betweenChunks);
+}
+
+} // namespace kolbrant
