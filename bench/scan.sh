@@ -34,9 +34,10 @@ cd "$work/out"
 # prints the medians and their ratio.
 compare() {
     local name=$1 scanCommand=$2 catCommand=$3 baseline=${4:-cat}
-    hyperfine --shell=bash --warmup 2 --runs 15 -i --export-json "$work/$name.json" \
+    local json=$work/times.json
+    hyperfine --shell=bash --warmup 2 --runs 15 -i --export-json "$json" \
         "$scanCommand > /dev/null" "$catCommand > /dev/null" >/dev/null
-    python3 - "$work/$name.json" "$name" "$baseline" <<'PY'
+    python3 - "$json" "$name" "$baseline" <<'PY'
 import json, sys
 scan, cat = json.load(open(sys.argv[1]))["results"]
 print(f"{sys.argv[2]}: kolbrant-scan {scan['median']*1000:.1f} ms, {sys.argv[3]} {cat['median']*1000:.1f} ms, "
