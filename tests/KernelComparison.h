@@ -66,12 +66,16 @@ inline TOutcome ByteByByte(const TFiles& files) {
 // The size of the next piece, given how many bytes of the file are left (at least 1).
 using TPieceSize = std::function<std::size_t(std::size_t left)>;
 
-// The same through a block kernel, each file cut into pieces of the sizes given.
-inline TOutcome InBlocks(const TFiles& files, TBlockKernel kernel, const TPieceSize& pieceSize) {
+// Feeds one piece through the scanner; returns how many bytes it fed.
+using TFeedPiece = std::size_t (*)(TBracketScanner& scanner, const std::uint8_t* bytes,
+                                   std::size_t size, std::vector<TOwnedFinding>& findings);
+
+// The files through a block kernel, each cut into pieces of the sizes given.
+inline TOutcome InPieces(const TFiles& files, TBlockKernel kernel, const TPieceSize& pieceSize,
+                         TFeedPiece feedPiece) {
     TOutcome outcome;
     TBracketScanner scanner(kernel);
     scanner.StartRun();
-    auto sink = [&](const TBracketFinding& f) { outcome.Findings.push_back(Own(f)); };
     for (std::size_t i = 0; i < files.size(); ++i) {
         scanner.BeginFile("file" + std::to_string(i));
         auto* bytes = reinterpret_cast<const std::uint8_t*>(files[i].data());
@@ -79,48 +83,46 @@ inline TOutcome InBlocks(const TFiles& files, TBlockKernel kernel, const TPieceS
         for (std::size_t at = 0; at < files[i].size();) {
             std::size_t size =
                 std::clamp<std::size_t>(pieceSize(files[i].size() - at), 1, files[i].size() - at);
-            std::size_t got = scanner.FeedBlock(bytes + at, size, sink);
+            std::size_t got = feedPiece(scanner, bytes + at, size, outcome.Findings);
             fed += got;
             at += size;
             if (got < size) break;
         }
-        if (files[i].empty()) fed = scanner.FeedBlock(bytes, 0, sink);
+        if (files[i].empty()) fed = feedPiece(scanner, bytes, 0, outcome.Findings);
         outcome.Fed.push_back(fed);
     }
     Probe(scanner, outcome.Findings);
     return outcome;
 }
 
-// The same through detached scans: each piece scanned apart from what came
-// before it, in two slices, then applied in order, as a large file's chunks
-// are on several threads.
+// The pieces as they come, through FeedBlock.
+inline TOutcome InBlocks(const TFiles& files, TBlockKernel kernel, const TPieceSize& pieceSize) {
+    return InPieces(files, kernel, pieceSize,
+                    [](TBracketScanner& scanner, const std::uint8_t* bytes, std::size_t size,
+                       std::vector<TOwnedFinding>& findings) {
+                        return scanner.FeedBlock(bytes, size, [&](const TBracketFinding& f) {
+                            findings.push_back(Own(f));
+                        });
+                    });
+}
+
+// Each piece scanned apart from what came before it, in two slices, then
+// applied in order, as a large file's chunks are on several threads.
 inline TOutcome InDetachedPieces(const TFiles& files, TBlockKernel kernel,
                                  const TPieceSize& pieceSize) {
-    TOutcome outcome;
-    TBracketScanner scanner(kernel);
-    scanner.StartRun();
-    auto sink = [&](const TBracketFinding& f) { outcome.Findings.push_back(Own(f)); };
-    TBracketScanner::TDetachedScan scan;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        scanner.BeginFile("file" + std::to_string(i));
-        auto* bytes = reinterpret_cast<const std::uint8_t*>(files[i].data());
-        std::size_t fed = 0;
-        for (std::size_t at = 0; at < files[i].size();) {
-            std::size_t size =
-                std::clamp<std::size_t>(pieceSize(files[i].size() - at), 1, files[i].size() - at);
-            TBracketScanner::StartDetached(scan);
-            std::size_t half = size / 2;
-            std::size_t got = scanner.ScanDetached(bytes + at, half, scan);
-            if (got == half) got += scanner.ScanDetached(bytes + at + half, size - half, scan);
-            scanner.ApplyDetached(scan, sink);
-            fed += got;
-            at += size;
-            if (got < size) break;
-        }
-        outcome.Fed.push_back(fed);
-    }
-    Probe(scanner, outcome.Findings);
-    return outcome;
+    return InPieces(files, kernel, pieceSize,
+                    [](TBracketScanner& scanner, const std::uint8_t* bytes, std::size_t size,
+                       std::vector<TOwnedFinding>& findings) {
+                        TBracketScanner::TDetachedScan scan;
+                        TBracketScanner::StartDetached(scan);
+                        std::size_t half = size / 2;
+                        std::size_t got = scanner.ScanDetached(bytes, half, scan);
+                        if (got == half)
+                            got += scanner.ScanDetached(bytes + half, size - half, scan);
+                        scanner.ApplyDetached(
+                            scan, [&](const TBracketFinding& f) { findings.push_back(Own(f)); });
+                        return got;
+                    });
 }
 
 } // namespace kolbrant::test
