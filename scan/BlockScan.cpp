@@ -2,7 +2,8 @@
 
 #include "BlockScanKernel.h"
 
-#include <array>
+#include <bit>
+#include <cstring>
 
 namespace kolbrant {
 
@@ -13,31 +14,45 @@ std::size_t FeedBlockAvx512(TScanCounters&, const std::uint8_t*, std::size_t, co
 
 namespace {
 
-// For each byte value, which mask it belongs to; 7 is none.
-constexpr std::array<std::uint8_t, 256> kByteClass = [] {
-    std::array<std::uint8_t, 256> classes{};
-    classes.fill(7);
-    classes['('] = 0;
-    classes[')'] = 1;
-    classes['['] = 2;
-    classes[']'] = 3;
-    classes['{'] = 4;
-    classes['}'] = 4;
-    classes['\r'] = 5;
-    classes[kEndOfText] = 6;
-    return classes;
-}();
-
+// Eight bytes at a time in a 64-bit word: the bytes equal to a value are
+// found by a zero test on each byte that no carry crosses, and their high bits
+// are gathered into eight bits by one multiplication.
 struct TPortableClassify {
     static std::size_t Positions(std::uint16_t* out, std::uint64_t mask, unsigned base) {
         return WritePositions(out, mask, base);
     }
 
+    static constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+
+    // The high bit of each byte of word that equals the byte of repeated.
+    static std::uint64_t Equal(std::uint64_t word, std::uint64_t repeated) {
+        std::uint64_t v = word ^ repeated;
+        return ~(((v & kLow7) + kLow7) | v | kLow7);
+    }
+
+    // Bit i for byte i, from the high bits of eight bytes.
+    static std::uint64_t Gather(std::uint64_t highBits) {
+        return ((highBits >> 7) * 0x0102040810204080ULL) >> 56;
+    }
+
+    static constexpr std::uint64_t Repeated(std::uint8_t b) { return 0x0101010101010101ULL * b; }
+
     TChunkMasks Masks(const std::uint8_t* bytes) const {
-        std::uint64_t masks[8] = {};
-        for (unsigned i = 0; i < 64; ++i)
-            masks[kByteClass[bytes[i]]] |= std::uint64_t{1} << i;
-        return {masks[0], masks[1], masks[2], masks[3], masks[4], masks[5], masks[6]};
+        TChunkMasks m{};
+        for (unsigned w = 0; w < 8; ++w) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + 8 * w, 8);
+            if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+            const unsigned shift = 8 * w;
+            m.OpenRound |= Gather(Equal(word, Repeated('('))) << shift;
+            m.CloseRound |= Gather(Equal(word, Repeated(')'))) << shift;
+            m.OpenSquare |= Gather(Equal(word, Repeated('['))) << shift;
+            m.CloseSquare |= Gather(Equal(word, Repeated(']'))) << shift;
+            m.Braces |= Gather(Equal(word, Repeated('{')) | Equal(word, Repeated('}'))) << shift;
+            m.Cr |= Gather(Equal(word, Repeated('\r'))) << shift;
+            m.EndOfText |= Gather(Equal(word, Repeated(kEndOfText))) << shift;
+        }
+        return m;
     }
 };
 
