@@ -88,8 +88,13 @@ private:
         return claimed_ - 1 < applied_ || (before.Ready && before.Index == claimed_ - 1);
     }
 
-    void Help() {
-        auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kChunkSize);
+    void Help() noexcept {
+        std::unique_ptr<unsigned char[]> buffer;
+        try {
+            buffer = std::make_unique_for_overwrite<unsigned char[]>(kChunkSize);
+        } catch (const std::bad_alloc&) {
+            return; // no room to help: the scanning thread takes every chunk
+        }
         std::unique_lock lock(mutex_);
         while (!stopping_) {
             if (CanClaim())

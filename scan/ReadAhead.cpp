@@ -20,13 +20,16 @@ TReadAhead::TReadAhead(const std::vector<std::string>& paths, unsigned readers) 
             ring->Slots[s].Buffer = ring->Memory.get() + s * kPieceSize;
         rings_.push_back(std::move(ring));
     }
-    try {
-        for (auto& ring : rings_)
+    // The readers that could be started share the files; without any, Next
+    // reads each piece itself.
+    for (auto& ring : rings_) {
+        try {
             ring->Thread = std::thread([this, reader = ring.get()] { ReadFiles(*reader); });
-    } catch (...) {
-        StopReaders();
-        throw;
+        } catch (const std::exception&) {
+            break;
+        }
     }
+    readsHere_ = !rings_.empty() && !rings_.front()->Thread.joinable();
 }
 
 TReadAhead::~TReadAhead() {
@@ -53,34 +56,58 @@ void TReadAhead::ReadFiles(TRing& ring) {
 }
 
 void TReadAhead::ReadFile(TRing& ring, std::size_t file) {
-    TSlot* slot = FreeSlot(ring);
-    if (!slot) return;
-    TPiece* piece = StartPiece(*slot, file);
-    piece->First = true;
-    try {
-        auto input = std::make_shared<TInputFile>(paths_[file]);
-        piece->Identity = input->Identity();
-        while (dropped_.load(std::memory_order_relaxed) != file + 1) {
-            std::size_t got = input->Read(slot->Buffer, kPieceSize);
-            piece->Size = got;
-            if (got == 0 || input->EndedBy(got, kPieceSize)) break;
-            if (piece->First && input->Size() >= kHandOverSize) {
-                piece->Last = true;
-                piece->Rest = std::move(input);
-                Publish(ring);
-                return;
-            }
-            Publish(ring);
-            if (!(slot = FreeSlot(ring))) return; // the input is closed on the way out
-            piece = StartPiece(*slot, file);
-        }
-        piece->Last = true;
-        input->Close();
-    } catch (...) {
-        piece->Last = true;
-        piece->Error = std::current_exception();
+    std::shared_ptr<TInputFile> input;
+    for (bool first = true;; first = false) {
+        TSlot* slot = FreeSlot(ring);
+        if (!slot) return; // the input is closed on the way out
+        TPiece* piece = StartPiece(*slot, file);
+        piece->First = first;
+        bool last = ReadPiece(input, *piece, slot->Buffer);
+        Publish(ring);
+        if (last) return;
     }
-    Publish(ring);
+}
+
+bool TReadAhead::ReadPiece(std::shared_ptr<TInputFile>& input, TPiece& piece,
+                           unsigned char* buffer) noexcept {
+    const std::size_t file = piece.File;
+    try {
+        if (!input) {
+            input = std::make_shared<TInputFile>(paths_[file]);
+            piece.Identity = input->Identity();
+        }
+        if (dropped_.load(std::memory_order_relaxed) != file + 1) {
+            std::size_t got = input->Read(buffer, kPieceSize);
+            piece.Size = got;
+            if (got != 0 && !input->EndedBy(got, kPieceSize)) {
+                if (!piece.First || input->Size() < kHandOverSize) return false;
+                piece.Rest = std::move(input);
+                piece.Last = true;
+                return true;
+            }
+        }
+    } catch (...) {
+        piece.Error = std::current_exception();
+    }
+    piece.Last = true;
+    if (input) {
+        try {
+            input->Close();
+        } catch (...) {
+            piece.CloseError = std::current_exception();
+        }
+        input.reset();
+    }
+    return true;
+}
+
+const TReadAhead::TPiece& TReadAhead::ReadHere() {
+    if (lastReadHere_) ++currentFile_;
+    TSlot& slot = rings_.front()->Slots[0];
+    TPiece* piece = StartPiece(slot, currentFile_);
+    piece->First = !inputHere_;
+    lastReadHere_ = ReadPiece(inputHere_, *piece, slot.Buffer);
+    return *piece;
 }
 
 TReadAhead::TPiece* TReadAhead::StartPiece(TSlot& slot, std::size_t file) {
@@ -127,7 +154,7 @@ void TReadAhead::ReleaseCurrent() {
     const std::uint64_t consumed = ring.Consumed.load(std::memory_order_relaxed);
     TPiece& piece = ring.Slots[consumed % kSlots].Piece;
     if (piece.Last) ++currentFile_;
-    piece.Error = nullptr;
+    piece.Error = piece.CloseError = nullptr;
     piece.Rest.reset();
     ring.Consumed.store(consumed + 1);
     // A reader waiting on its full ring is woken once half of it is free.
@@ -152,6 +179,7 @@ TReadAhead::TPiece* TReadAhead::PieceOfCurrentFile() {
 }
 
 const TReadAhead::TPiece& TReadAhead::Next() {
+    if (readsHere_) return ReadHere();
     ReleaseCurrent();
     if (TPiece* piece = PieceOfCurrentFile()) return *piece;
     // Said before looking again, so that a reader publishing the file from

@@ -32,16 +32,21 @@ public:
         bool First = false; // the file's first piece: Identity is set
         bool Last = false;  // the file's last piece
         std::optional<TFileIdentity> Identity;
-        // How the file failed (open, read or close), on its last piece: the
-        // piece's bytes, read before the failure, come first.
+        // How the file failed to open or to be read, on its last piece, which
+        // holds no bytes. A read past a 0x1A that ends the text is one the
+        // scan would not have made: its failure does not count.
         std::exception_ptr Error;
+        // How the file failed to close, on its last piece: the piece's bytes
+        // come first.
+        std::exception_ptr CloseError;
         // A large file's first piece is its last: the file, open and read up
         // to Size, is the scan's to read on and close.
         std::shared_ptr<TInputFile> Rest;
     };
 
     // Starts `readers` threads (at least one) on the files of paths, which
-    // must outlive this object.
+    // must outlive this object. Where the system gives fewer threads, the
+    // files are shared by those it gives; where it gives none, Next reads.
     TReadAhead(const std::vector<std::string>& paths, unsigned readers);
     TReadAhead(const TReadAhead&) = delete;
     TReadAhead& operator=(const TReadAhead&) = delete;
@@ -91,6 +96,11 @@ private:
     void StopReaders();
     void ReadFiles(TRing& ring);
     void ReadFile(TRing& ring, std::size_t file);
+    // Reads the next piece of its file into piece (started for it), opening
+    // the file first when input is empty; returns whether it was the last.
+    bool ReadPiece(std::shared_ptr<TInputFile>& input, TPiece& piece,
+                   unsigned char* buffer) noexcept;
+    const TPiece& ReadHere();
     static TPiece* StartPiece(TSlot& slot, std::size_t file);
     TSlot* FreeSlot(TRing& ring);
     void Publish(TRing& ring);
@@ -103,6 +113,11 @@ private:
     std::atomic<std::size_t> waitingFor_{0}; // file the scan waits for, plus 1; 0 if none
     std::atomic<std::size_t> dropped_{0};    // file the scan dropped, plus 1
     std::atomic<bool> stopping_{false};
+    // Without reader threads: the file Next reads itself, and whether its
+    // last piece was given.
+    bool readsHere_ = false;
+    std::shared_ptr<TInputFile> inputHere_;
+    bool lastReadHere_ = false;
     std::mutex mutex_; // held only to wait, and to wake a waiter
     std::condition_variable scanWake_;
     std::size_t currentFile_ = 0;  // the file the scan is in

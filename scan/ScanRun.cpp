@@ -118,7 +118,7 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
                     textEnded = true;
                     readAhead.DropRestOfFile();
                 }
-                if (piece.Error) std::rethrow_exception(piece.Error);
+                if (piece.Error && !textEnded) std::rethrow_exception(piece.Error);
                 if (piece.Rest) {
                     TInputFile& rest = *piece.Rest;
                     if (!textEnded && !options.OnFinding) {
@@ -139,6 +139,7 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
                     }
                     rest.Close();
                 }
+                if (piece.CloseError) std::rethrow_exception(piece.CloseError);
                 if (piece.Last) break;
                 if (textEnded) continue;
                 betweenBlocks();

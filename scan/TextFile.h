@@ -103,9 +103,10 @@ public:
     // Reads up to size bytes; returns 0 at the end of the file.
     std::size_t Read(unsigned char* buffer, std::size_t size);
 
-    // Reads up to size bytes from this offset, leaving the position of Read
-    // as it is; returns 0 at the end of the file. Threads may read one file
-    // at different offsets at once.
+    // Reads up to size bytes from this offset; returns 0 at the end of the
+    // file. Threads may read one file at different offsets at once. Windows
+    // moves the position Read reads from, POSIX does not: a file read with
+    // ReadAt is read with ReadAt alone from then on.
     std::size_t ReadAt(unsigned char* buffer, std::size_t size, std::int64_t offset);
 
     // The file's size when it was opened.

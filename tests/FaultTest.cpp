@@ -13,6 +13,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace kolbrant {
@@ -177,6 +178,54 @@ INSTANTIATE_TEST_SUITE_P(Calls, FaultMatrix,
                          ::testing::Values("open", "fstat", "read", "write", "close", "opendir",
                                            "readdir", "fstatat", "ftruncate"),
                          [](const auto& info) { return info.param; });
+
+// Threads the system will not start change nothing: the files are read by
+// the readers it gives, or by the scan itself, and a large file's chunks by
+// the scanning thread alone.
+TEST_F(FaultRuns, ThreadsThatCannotStartChangeNothing) {
+    long threads = Counts()["thread"];
+    ASSERT_GE(threads, 3) << "two readers and the helper of the large file";
+    for (long index = 1; index <= threads; ++index) {
+        std::string what = "thread:" + std::to_string(index) + ":EAGAIN";
+        ExpectComplete(Run(what), what);
+    }
+    ExpectComplete(Run("thread:1:EAGAIN,thread:2:EAGAIN,thread:3:EAGAIN"), "no thread at all");
+}
+
+// A read past the 0x1A that ends a file's text is one the scan need not make:
+// whether it is made (a reader is ahead of the scan) and fails, the run is
+// the same. A failed close of the file still fails the run.
+TEST_F(FaultRuns, AFailedReadPastTheEndOfTextDoesNotCount) {
+    ASSERT_EQ(::mkdir((root / "past").c_str(), 0755), 0);
+    // The files, and the first read past the text's end: the small file's
+    // text ends in its first read; the large one's in the first chunk after
+    // its first piece.
+    const std::vector<std::tuple<std::string, std::string, int>> files = {
+        {"small", "{(}\x1A" + std::string(300 * 1024, ' '), 2},
+        {"large", "{(}" + std::string(200 * 1024, ' ') + "\x1A" + std::string(9 << 20, ' '), 3},
+    };
+    for (const auto& [name, bytes, pastTheEnd] : files) {
+        std::string folder = root / ("past/" + name);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        WriteFile(folder + "/f.c", bytes);
+        auto run = [&](const std::string& faults) {
+            TProcessOptions options;
+            options.Environment = {"LD_PRELOAD=" + kFaultShim, "KOLBRANT_FAULT_ROOT=" + root.Path(),
+                                   "KOLBRANT_FAULT=" + faults,
+                                   "ASAN_OPTIONS=verify_asan_link_order=0"};
+            return RunProcess({kCommand, folder}, root / "work", options);
+        };
+        for (int index = pastTheEnd; index <= pastTheEnd + 4; ++index) {
+            std::string what = name + ", read:" + std::to_string(index) + ":EIO";
+            TProcessResult result = run("read:" + std::to_string(index) + ":EIO");
+            EXPECT_EQ(result.ExitCode, 1) << what << ": " << result.Stderr;
+            EXPECT_EQ(result.Stdout, "Počet nálezů: 1\n") << what;
+        }
+        TProcessResult closed = run("close:1:EIO");
+        EXPECT_EQ(closed.ExitCode, 2) << name;
+        EXPECT_EQ(closed.Stderr, "kolbrant-scan: " + folder + "/f.c: I/O error 1005.\n") << name;
+    }
+}
 
 // A write that writes part of its bytes and then fails once: the part stays,
 // and nothing is written again from the buffer's start.

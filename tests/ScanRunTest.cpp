@@ -135,6 +135,7 @@ TEST(ScanRun, LargeFilesInChunksGiveTheSameReports) {
         {"0x1A in a later chunk", with(sized(kLarge + 3 * kChunk), kLarge + 100, "\x1A")},
         {"0x1A first in a chunk",
          with(sized(kLarge + 3 * kChunk), firstChunk + 9 * kChunk, "\x1A")},
+        {"0x1A first after the first piece", with(sized(kLarge + 3 * kChunk), firstChunk, "\x1A")},
         {"a chunk of braces alone", with(sized(kLarge + 2 * kChunk), kLarge - 1000,
                                          std::string(kChunk + 2000, '}').replace(0, 1, "{"))},
         {"no brace at all", std::string(kLarge + 77, 'y')},

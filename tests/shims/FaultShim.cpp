@@ -4,7 +4,7 @@
 // fail, transfer less, or raise a signal.
 //
 //   KOLBRANT_FAULT="write:3:partial,write:4:EIO"   the 3rd counted write writes
-//       part of its bytes, the 4th fails with EIO. Kinds: EIO, ENOSPC, EINTR
+//       part of its bytes, the 4th fails with EIO. Kinds: EIO, ENOSPC, EAGAIN, EINTR
 //       (fail without doing the call; a close is done first, as Linux does),
 //       short (a read of half the bytes), partial (a write of half the bytes),
 //       SIGINT, SIGTERM, SIGHUP, SIGSTOP (raised, then the call is done).
@@ -22,6 +22,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,10 +38,11 @@ enum TCall {
     kReaddir,
     kFstatat,
     kFtruncate,
+    kThread,
     kCalls
 };
-constexpr const char* kCallNames[kCalls] = {"open",    "fstat",   "read",    "write",    "close",
-                                            "opendir", "readdir", "fstatat", "ftruncate"};
+constexpr const char* kCallNames[kCalls] = {"open",    "fstat",   "read",    "write",     "close",
+                                            "opendir", "readdir", "fstatat", "ftruncate", "thread"};
 
 enum TKind { kFail, kShort, kSignal };
 
@@ -77,11 +79,11 @@ void ReadPlan() {
             const char* Name;
             TKind Kind;
             int Value;
-        } kinds[] = {{"EIO", kFail, EIO},           {"ENOSPC", kFail, ENOSPC},
-                     {"EINTR", kFail, EINTR},       {"short", kShort, 0},
-                     {"partial", kShort, 0},        {"SIGINT", kSignal, SIGINT},
-                     {"SIGTERM", kSignal, SIGTERM}, {"SIGHUP", kSignal, SIGHUP},
-                     {"SIGSTOP", kSignal, SIGSTOP}};
+        } kinds[] = {{"EIO", kFail, EIO},         {"ENOSPC", kFail, ENOSPC},
+                     {"EAGAIN", kFail, EAGAIN},   {"EINTR", kFail, EINTR},
+                     {"short", kShort, 0},        {"partial", kShort, 0},
+                     {"SIGINT", kSignal, SIGINT}, {"SIGTERM", kSignal, SIGTERM},
+                     {"SIGHUP", kSignal, SIGHUP}, {"SIGSTOP", kSignal, SIGSTOP}};
         for (const auto& k : kinds)
             if (std::strcmp(kind, k.Name) == 0) {
                 fault.Kind = k.Kind;
@@ -193,6 +195,16 @@ ssize_t read(int fd, void* buffer, size_t size) {
     if (fault && fault->Kind == kFail) return Failed(fault->Value);
     if (fault && fault->Kind == kShort && size > 1) size /= 2;
     return real(fd, buffer, size);
+}
+
+// Every thread the program starts counts; a failure is returned as
+// pthread_create returns it.
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                   void* argument) {
+    REAL(pthread_create);
+    const TFault* fault = Count(kThread);
+    if (fault && fault->Kind == kFail) return fault->Value;
+    return real(thread, attributes, start, argument);
 }
 
 // Reads at an offset count as reads.
