@@ -162,7 +162,11 @@ TEST(ScanRun, LargeFilesInChunksGiveTheSameReports) {
         EXPECT_GT(findings, 0) << name;
         EXPECT_TRUE(ReadFile("vystup.txt") == plain) << name << ": vystup.txt differs";
         EXPECT_TRUE(ReadFile("vystupBB.txt") == bbcode) << name << ": vystupBB.txt differs";
-        EXPECT_GE(betweenBlocks, 3) << name << ": the run called back between the chunks";
+        // Between the first piece and the chunks, and between the chunks of
+        // the text.
+        const std::size_t textSize = std::min(bytes.find('\x1A'), bytes.size());
+        EXPECT_GE(betweenBlocks, textSize > firstChunk + 2 * kChunk ? 3 : 1)
+            << name << ": the run called back between the chunks";
     }
 }
 
