@@ -50,7 +50,10 @@ void TReadAhead::StopReaders() {
 void TReadAhead::ReadFiles(TRing& ring) {
     while (!stopping_.load(std::memory_order_relaxed)) {
         std::size_t file = nextFile_.fetch_add(1);
-        if (file >= paths_.size()) return;
+        if (file >= paths_.size()) {
+            WakeScan(); // what this reader read is all it reads
+            return;
+        }
         ReadFile(ring, file);
     }
 }
@@ -134,17 +137,16 @@ TReadAhead::TSlot* TReadAhead::FreeSlot(TRing& ring) {
 
 void TReadAhead::Publish(TRing& ring) {
     const std::uint64_t produced = ring.Produced.load(std::memory_order_relaxed);
-    const TPiece& piece = ring.Slots[produced % kSlots].Piece;
-    const std::size_t file = piece.File;
-    const bool last = piece.Last;
     ring.Produced.store(produced + 1);
-    // A scan waiting for this file is woken once half the ring is read, or at
-    // the file's end: one wake-up per half a ring rather than per piece.
-    if (waitingFor_.load() == file + 1 &&
-        (last || produced + 1 - ring.Consumed.load() >= kSlots / 2)) {
-        { std::lock_guard lock(mutex_); }
-        scanWake_.notify_one();
-    }
+    // A waiting scan is woken once half a ring is read, not for every piece:
+    // the file it waits for heads the ring of its reader, which then reads on
+    // until that much is read (or it has no file left, see ReadFiles).
+    if (waitingFor_.load() != 0 && produced + 1 - ring.Consumed.load() >= kSlots / 2) WakeScan();
+}
+
+void TReadAhead::WakeScan() {
+    { std::lock_guard lock(mutex_); }
+    scanWake_.notify_one();
 }
 
 void TReadAhead::ReleaseCurrent() {

@@ -104,6 +104,7 @@ private:
     static TPiece* StartPiece(TSlot& slot, std::size_t file);
     TSlot* FreeSlot(TRing& ring);
     void Publish(TRing& ring);
+    void WakeScan();
     void ReleaseCurrent();
     TPiece* PieceOfCurrentFile();
 
