@@ -1,6 +1,7 @@
 #include "ShellFolders.h"
 
 #include "FolderListing.h"
+#include "IoError.h"
 
 namespace kolbrant {
 
@@ -12,6 +13,8 @@ std::vector<std::string> SubfolderNames(const std::string& path) {
     }
 }
 
+namespace {
+
 std::string UnreadableFolderHint(const EInOutError& error) {
     std::string reason;
     switch (error.Code()) {
@@ -22,6 +25,19 @@ std::string UnreadableFolderHint(const EInOutError& error) {
     default: reason = error.what(); break;
     }
     return "Složku nelze číst: " + reason;
+}
+
+} // namespace
+
+std::vector<std::string> FolderFileNames(const std::string& path, std::string& hint) {
+    hint.clear();
+    if (path.empty()) return {};
+    try {
+        return ListFolderNames(path, TEntryKind::Files);
+    } catch (const EInOutError& error) {
+        hint = UnreadableFolderHint(error);
+        return {};
+    }
 }
 
 } // namespace kolbrant

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "IoError.h"
-
 #include <string>
 #include <vector>
 
@@ -11,8 +9,9 @@ namespace kolbrant {
 // show them: a folder that cannot be read has none to show.
 std::vector<std::string> SubfolderNames(const std::string& path);
 
-// Why a folder's files cannot be shown, in the words of a file manager
-// (UTF-8): the hint of an empty file list.
-std::string UnreadableFolderHint(const EInOutError& error);
+// A folder's files, in the listing's order, as the file lists show them (none
+// for an empty path). A folder that cannot be read has none, and hint is set
+// to why, in the words of a file manager (UTF-8); otherwise hint is emptied.
+std::vector<std::string> FolderFileNames(const std::string& path, std::string& hint);
 
 } // namespace kolbrant

@@ -130,10 +130,8 @@ private:
                 std::size_t got = file_.ReadAt(buffer + chunk.Read, asked,
                                                at + static_cast<std::int64_t>(chunk.Read));
                 chunk.Read += got;
-                // A short read that reaches the size on record ends the file,
-                // as TInputFile::EndedBy tells.
                 if (got == 0 ||
-                    (got < asked && at + static_cast<std::int64_t>(chunk.Read) >= file_.Size()))
+                    file_.EndedAt(at + static_cast<std::int64_t>(chunk.Read), got, asked))
                     break;
             }
             while (chunk.Scanned < chunk.Read && chunk.Scan.Braces.size() <= kMaxBraces) {

@@ -10,7 +10,9 @@ unsigned TReadAhead::DefaultReaders() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
 }
 
-TReadAhead::TReadAhead(const std::vector<std::string>& paths, unsigned readers) : paths_(paths) {
+TReadAhead::TReadAhead(const std::vector<std::string>& paths, unsigned readers,
+                       std::int64_t handOverSize)
+    : paths_(paths), handOverSize_(handOverSize) {
     std::size_t count = std::min<std::size_t>(std::max(readers, 1u), paths.size());
     for (std::size_t r = 0; r < count; ++r) {
         auto ring = std::make_unique<TRing>();
@@ -83,7 +85,7 @@ bool TReadAhead::ReadPiece(std::shared_ptr<TInputFile>& input, TPiece& piece,
             std::size_t got = input->Read(buffer, kPieceSize);
             piece.Size = got;
             if (got != 0 && !input->EndedBy(got, kPieceSize)) {
-                if (!piece.First || input->Size() < kHandOverSize) return false;
+                if (!piece.First || input->Size() < handOverSize_) return false;
                 piece.Rest = std::move(input);
                 piece.Last = true;
                 return true;
@@ -141,7 +143,7 @@ void TReadAhead::Publish(TRing& ring) {
     // A waiting scan is woken once half a ring is read, not for every piece:
     // the file it waits for heads the ring of its reader, which then reads on
     // until that much is read (or it has no file left, see ReadFiles).
-    if (waitingFor_.load() != 0 && produced + 1 - ring.Consumed.load() >= kSlots / 2) WakeScan();
+    if (scanWaits_.load() && produced + 1 - ring.Consumed.load() >= kSlots / 2) WakeScan();
 }
 
 void TReadAhead::WakeScan() {
@@ -186,13 +188,13 @@ const TReadAhead::TPiece& TReadAhead::Next() {
     if (TPiece* piece = PieceOfCurrentFile()) return *piece;
     // Said before looking again, so that a reader publishing the file from
     // now on wakes the scan.
-    waitingFor_.store(currentFile_ + 1);
+    scanWaits_.store(true);
     TPiece* piece = nullptr;
     {
         std::unique_lock lock(mutex_);
         scanWake_.wait(lock, [&] { return (piece = PieceOfCurrentFile()) != nullptr; });
     }
-    waitingFor_.store(0, std::memory_order_relaxed);
+    scanWaits_.store(false, std::memory_order_relaxed);
     return *piece;
 }
 

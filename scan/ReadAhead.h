@@ -47,7 +47,8 @@ public:
     // Starts `readers` threads (at least one) on the files of paths, which
     // must outlive this object. Where the system gives fewer threads, the
     // files are shared by those it gives; where it gives none, Next reads.
-    TReadAhead(const std::vector<std::string>& paths, unsigned readers);
+    TReadAhead(const std::vector<std::string>& paths, unsigned readers,
+               std::int64_t handOverSize = kHandOverSize);
     TReadAhead(const TReadAhead&) = delete;
     TReadAhead& operator=(const TReadAhead&) = delete;
 
@@ -70,8 +71,9 @@ public:
     // The bytes of one piece at most.
     static constexpr std::size_t kPieceSize = 128 * 1024;
 
-    // From this size on a file is handed over after its first piece: the
-    // scan reads such a file faster itself, on more threads (FeedChunked).
+    // From this size on a file is handed over after its first piece (unless
+    // the constructor is given another size): the scan reads such a file
+    // faster itself, on more threads (FeedChunked).
     static constexpr std::int64_t kHandOverSize = 8 * 1024 * 1024;
 
 private:
@@ -109,10 +111,11 @@ private:
     TPiece* PieceOfCurrentFile();
 
     const std::vector<std::string>& paths_;
+    const std::int64_t handOverSize_;
     std::vector<std::unique_ptr<TRing>> rings_;
-    std::atomic<std::size_t> nextFile_{0};   // the next file a reader takes
-    std::atomic<std::size_t> waitingFor_{0}; // file the scan waits for, plus 1; 0 if none
-    std::atomic<std::size_t> dropped_{0};    // file the scan dropped, plus 1
+    std::atomic<std::size_t> nextFile_{0}; // the next file a reader takes
+    std::atomic<bool> scanWaits_{false};   // the scan waits for a piece
+    std::atomic<std::size_t> dropped_{0};  // file the scan dropped, plus 1
     std::atomic<bool> stopping_{false};
     // Without reader threads: the file Next reads itself, and whether its
     // last piece was given.

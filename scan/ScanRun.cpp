@@ -10,7 +10,7 @@
 #include "TextFile.h"
 
 #include <exception>
-#include <memory>
+#include <limits>
 
 namespace kolbrant {
 
@@ -88,8 +88,11 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
         if (options.WhileScanning) options.WhileScanning();
     };
     // Started once the reports are held, so that no file is read before a
-    // run that cannot write them has failed.
-    TReadAhead readAhead(filePaths, TReadAhead::DefaultReaders());
+    // run that cannot write them has failed. Where each finding needs its
+    // place in the file, no file is handed over to be scanned in chunks.
+    TReadAhead readAhead(filePaths, TReadAhead::DefaultReaders(),
+                         options.OnFinding ? std::numeric_limits<std::int64_t>::max()
+                                           : TReadAhead::kHandOverSize);
 
     for (std::int64_t i = 0; i < filesListed; ++i) {
         stopWhenAsked();
@@ -120,24 +123,12 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
                 }
                 if (piece.Error && !textEnded) std::rethrow_exception(piece.Error);
                 if (piece.Rest) {
-                    TInputFile& rest = *piece.Rest;
-                    if (!textEnded && !options.OnFinding) {
+                    if (!textEnded) {
                         betweenBlocks();
-                        FeedChunked(scanner, rest, static_cast<std::int64_t>(piece.Size),
+                        FeedChunked(scanner, *piece.Rest, static_cast<std::int64_t>(piece.Size),
                                     writeFinding, betweenBlocks);
-                    } else if (!textEnded) {
-                        // Each finding needs its place in the file: block by
-                        // block, in order.
-                        constexpr std::size_t kSize = TReadAhead::kPieceSize;
-                        auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kSize);
-                        for (;;) {
-                            betweenBlocks();
-                            std::size_t got = rest.Read(buffer.get(), kSize);
-                            if (got == 0 || feed(buffer.get(), got) < got) break;
-                            if (rest.EndedBy(got, kSize)) break;
-                        }
                     }
-                    rest.Close();
+                    piece.Rest->Close();
                 }
                 if (piece.CloseError) std::rethrow_exception(piece.CloseError);
                 if (piece.Last) break;

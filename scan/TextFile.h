@@ -116,7 +116,12 @@ public:
     // so that the read that would return 0 can be spared. Only a file with a
     // size on record counts: some (those of /proc) show size 0 yet hold text.
     bool EndedBy(std::size_t got, std::size_t asked) const {
-        return got < asked && size_ > 0 && position_ >= size_;
+        return EndedAt(position_, got, asked);
+    }
+
+    // The same for a read (ReadAt) that ended at this offset.
+    bool EndedAt(std::int64_t end, std::size_t got, std::size_t asked) const {
+        return got < asked && size_ > 0 && end >= size_;
     }
 
     // The file's identity, where the run needs it to tell a report among its

@@ -129,6 +129,8 @@ TEST(ScanRun, LargeFilesInChunksGiveTheSameReports) {
         return bytes.replace(at, inserted.size(), inserted);
     };
     const std::size_t firstChunk = TReadAhead::kPieceSize;
+    std::string braces(kChunk + 2000, '}');
+    braces[0] = '{';
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"ends where a chunk ends", sized(firstChunk + 17 * kChunk)},
         {"ends a byte into a chunk", sized(firstChunk + 17 * kChunk + 1)},
@@ -136,8 +138,7 @@ TEST(ScanRun, LargeFilesInChunksGiveTheSameReports) {
         {"0x1A first in a chunk",
          with(sized(kLarge + 3 * kChunk), firstChunk + 9 * kChunk, "\x1A")},
         {"0x1A first after the first piece", with(sized(kLarge + 3 * kChunk), firstChunk, "\x1A")},
-        {"a chunk of braces alone", with(sized(kLarge + 2 * kChunk), kLarge - 1000,
-                                         std::string(kChunk + 2000, '}').replace(0, 1, "{"))},
+        {"a chunk of braces alone", with(sized(kLarge + 2 * kChunk), kLarge - 1000, braces)},
         {"no brace at all", std::string(kLarge + 77, 'y')},
     };
     TTempDir work;

@@ -2,7 +2,6 @@
 
 #include "Application.h"
 #include "FolderListing.h"
-#include "IoError.h"
 #include "ShellFolders.h"
 
 #include <QAbstractListModel>
@@ -355,15 +354,9 @@ TShellListView::TShellListView(QWidget* parent)
 }
 
 void TShellListView::ShowFolder(const std::string& folderPath) {
-    std::vector<std::string> names;
-    emptyHint_.clear();
-    if (!folderPath.empty()) {
-        try {
-            names = ListFolderNames(folderPath, TEntryKind::Files);
-        } catch (const EInOutError& error) {
-            emptyHint_ = QString::fromStdString(UnreadableFolderHint(error));
-        }
-    }
+    std::string hint;
+    std::vector<std::string> names = FolderFileNames(folderPath, hint);
+    emptyHint_ = QString::fromStdString(hint);
     TNameWidth widest = WidestOf(names);
     model_->Show(folderPath, std::move(names), widest);
 }

@@ -3,7 +3,6 @@
 #include "Application.h"
 #include "FolderListing.h"
 #include "Form.h"
-#include "IoError.h"
 #include "ShellFolders.h"
 #include "WideText.h"
 
@@ -410,17 +409,8 @@ TShellListView::TShellListView(TForm* form)
 }
 
 void TShellListView::ShowFolder(const std::string& folderPath) {
-    std::vector<std::string> names;
-    emptyHint_.clear();
-    if (!folderPath.empty()) {
-        try {
-            names = ListFolderNames(folderPath, TEntryKind::Files);
-        } catch (const EInOutError& error) {
-            emptyHint_ = UnreadableFolderHint(error);
-        }
-    }
+    names_ = FolderFileNames(folderPath, emptyHint_);
     folder_ = folderPath;
-    names_ = std::move(names);
     shownNames_.clear();
     shownNames_.reserve(names_.size());
     for (const std::string& name : names_)
