@@ -10,6 +10,7 @@
 #include "TextFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -335,26 +336,58 @@ struct TCommand {
     TFormat Format = TFormat::None;
 };
 
-// Leaves out of the list the files this run writes, wherever the list has
-// them (a link or a hard link to one included): the reports, and the files
-// standard output and error are redirected into. The command never scans its
-// own output, as a second run in the same folder, or a log written into the
-// folder scanned, would otherwise do.
+// Whether a listed path is a report's own directory entry: the report's name
+// in the folder the reports are written to (the working directory), as a
+// second run in its own folder lists them. Windows names match in any case.
+bool IsOwnReportEntry(const std::string& path, const std::optional<TFileIdentity>& reportsFolder) {
+#ifdef _WIN32
+    std::size_t separator = path.find_last_of("\\/");
+    auto sameName = [](std::string_view a, std::string_view b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) ==
+                   std::tolower(static_cast<unsigned char>(y));
+        });
+    };
+#else
+    std::size_t separator = path.rfind('/');
+    auto sameName = [](std::string_view a, std::string_view b) { return a == b; };
+#endif
+    if (!reportsFolder || separator == std::string::npos) return false;
+    std::string_view name = std::string_view(path).substr(separator + 1);
+    if (!sameName(name, kPlainReportName) && !sameName(name, kBBCodeReportName)) return false;
+    return FolderIdentity(path.substr(0, separator + 1)) == reportsFolder;
+}
+
+// Leaves out of the list what this run writes itself: the reports' own
+// entries, and the files standard output and error are redirected into
+// (whatever name leads to them; the shell has emptied them already). A second
+// run in the same folder, or a log written into the folder scanned, so goes
+// as the first. Any other listed file that is a report, a link or hard link
+// to it, stays listed, and the run refuses to write the reports over it.
 void LeaveOutOwnOutput(TFolderFiles& files, bool withReports) {
-    std::vector<TFileIdentity> reports;
-    if (withReports)
-        for (const char* name : {kPlainReportName, kBBCodeReportName})
-            if (std::optional<TFileIdentity> report = RegularFileIdentity(name))
-                reports.push_back(*report);
+    std::vector<bool> leftOut(files.Paths.size(), false);
+    if (withReports) {
+        std::optional<TFileIdentity> reportsFolder = FolderIdentity(".");
+        for (std::size_t i = 0; i < files.Paths.size(); ++i)
+            leftOut[i] = IsOwnReportEntry(files.Paths[i], reportsFolder);
+    }
+    std::vector<TFileIdentity> outputs;
     for (std::FILE* stream : {stdout, stderr})
         if (std::optional<TFileIdentity> output = StreamFileIdentity(stream))
-            reports.push_back(*output);
-    std::vector<std::size_t> listed = ListedAmong(files.Paths, &files.Inodes, reports);
-    // Backwards, so that the positions still to go stay where they were.
-    for (auto at = listed.rbegin(); at != listed.rend(); ++at) {
-        files.Paths.erase(files.Paths.begin() + static_cast<std::ptrdiff_t>(*at));
-        files.Inodes.erase(files.Inodes.begin() + static_cast<std::ptrdiff_t>(*at));
+            outputs.push_back(*output);
+    for (std::size_t at : ListedAmong(files.Paths, &files.Inodes, outputs))
+        leftOut[at] = true;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < files.Paths.size(); ++i) {
+        if (leftOut[i]) continue;
+        if (kept != i) {
+            files.Paths[kept] = std::move(files.Paths[i]);
+            files.Inodes[kept] = files.Inodes[i];
+        }
+        ++kept;
     }
+    files.Paths.resize(kept);
+    files.Inodes.resize(kept);
 }
 
 int Scan(const TCommand& command) {

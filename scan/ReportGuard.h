@@ -18,11 +18,13 @@ std::vector<std::size_t> ListedAmong(const std::vector<std::string>& paths,
                                      const std::vector<std::uint64_t>* indexes,
                                      const std::vector<TFileIdentity>& files);
 
-// Whether one of the listed files is one of these files, as ListedAmong finds.
-inline bool ListsAnyOf(const std::vector<std::string>& paths,
-                       const std::vector<std::uint64_t>* indexes,
-                       const std::vector<TFileIdentity>& files) {
-    return !ListedAmong(paths, indexes, files).empty();
+// The path of the first listed file that is one of these files, as
+// ListedAmong finds them, or an empty text when none is.
+inline std::string FirstListedAmong(const std::vector<std::string>& paths,
+                                    const std::vector<std::uint64_t>* indexes,
+                                    const std::vector<TFileIdentity>& files) {
+    std::vector<std::size_t> listed = ListedAmong(paths, indexes, files);
+    return listed.empty() ? std::string() : paths[listed.front()];
 }
 
 // The file index (inode number) of each listed file as its folder's entries

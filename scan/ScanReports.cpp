@@ -91,7 +91,13 @@ void TScanReports::OpenReports(const TReadsAnyOf& readsAnyOf) {
     std::vector<TFileIdentity> files;
     for (const TTextFileWriter* report : {&plain_, &bbcode_})
         if (report->IsRegularFile()) files.push_back(report->Identity());
-    if (readsAnyOf && !files.empty() && readsAnyOf(files)) throw EInOutError(kSharingViolation);
+    if (readsAnyOf && !files.empty()) {
+        if (std::string input = readsAnyOf(files); !input.empty()) {
+            EInOutError error(kSharingViolation);
+            error.NameFile(input);
+            throw error;
+        }
+    }
     OnReport(kPlainReportName, [&] { plain_.Truncate(); });
     OnReport(kBBCodeReportName, [&] { bbcode_.Truncate(); });
 }

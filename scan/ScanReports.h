@@ -4,6 +4,7 @@
 #include "TextFile.h"
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,15 +28,16 @@ public:
     // findings without a trace.
     explicit TScanReports(bool written = true) : written_(written) {}
 
-    // Tells whether any file a run reads is one of these files.
-    using TReadsAnyOf = std::function<bool(const std::vector<TFileIdentity>& files)>;
+    // The path of a file the run reads that is one of these files, or an
+    // empty text when none is.
+    using TReadsAnyOf = std::function<std::string(const std::vector<TFileIdentity>& files)>;
 
     // Creates or truncates "vystup.txt", then "vystupBB.txt". Both are opened
     // and locked before either is truncated; nothing is changed, and the
     // sharing violation (code 32) is raised, when another run holds them, when
     // both names lead to one file, or when readsAnyOf (if set) finds either
-    // among the run's inputs. A report that fails to open leaves the other as
-    // it was. Devices and FIFOs as reports are neither locked nor compared.
+    // among the run's inputs (the error then names that input). A report that fails to open leaves
+    // the other as it was. Devices and FIFOs as reports are neither locked nor compared.
     void OpenReports(const TReadsAnyOf& readsAnyOf = nullptr);
 
     // Writes the header line to the plain report, then to the BBCode report.

@@ -64,7 +64,7 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
     if (int signal = PendingScanStop()) throw EScanInterrupted(signal);
     TScanReports reports(options.WriteReports);
     reports.OpenReports([&](const std::vector<TFileIdentity>& files) {
-        return ListsAnyOf(filePaths, options.FileInodes, files);
+        return FirstListedAmong(filePaths, options.FileInodes, files);
     });
     reports.WriteHeader(folderPath);
 

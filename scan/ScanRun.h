@@ -28,7 +28,8 @@ using TScanProgressCallback = std::function<void(const TScanProgress&)>;
 // Raises EInOutError at the first failed operation and scans nothing further;
 // the reports are then closed with what they hold. A report that is one of the
 // listed files (a link to it, or a hard link) fails the run with the
-// sharing-violation code 32 before either report is truncated; so does a
+// sharing-violation code 32, naming that file, before either report is
+// truncated; so does a
 // listed file found to be a report when it is opened (on Windows the reports'
 // share modes, others may only read, refuse that open with 32). A listed file that is
 // not a regular file (FIFO, socket, device, pipe) fails with "File access

@@ -150,6 +150,10 @@ bool FileExists(const std::string& path);
 // when it names none or cannot be examined.
 std::optional<TFileIdentity> RegularFileIdentity(const std::string& path);
 
+// The identity of the folder a name leads to (through links), or none when it
+// names none or cannot be examined.
+std::optional<TFileIdentity> FolderIdentity(const std::string& path);
+
 // The identity of an open regular (disk) file, given by its descriptor on
 // POSIX or its HANDLE on Windows; nothing for anything else (a terminal, a
 // pipe, a device).

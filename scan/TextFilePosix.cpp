@@ -181,6 +181,14 @@ std::optional<TFileIdentity> RegularFileIdentity(const std::string& path) {
     return TFileIdentity{info.st_dev, info.st_ino};
 }
 
+std::optional<TFileIdentity> FolderIdentity(const std::string& path) {
+    struct stat info {};
+    if (RetryInterrupted([&] { return ::stat(path.c_str(), &info); }) != 0 ||
+        !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return IdentityOf(info);
+}
+
 void ChangeWorkingDirectory(const std::string& path) {
     if (RetryInterrupted([&] { return ::chdir(path.c_str()); }) != 0) throw IoErrorFromErrno(errno);
 }

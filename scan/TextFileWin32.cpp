@@ -183,6 +183,21 @@ std::optional<TFileIdentity> RegularFileIdentity(const std::string& path) {
     return identity;
 }
 
+std::optional<TFileIdentity> FolderIdentity(const std::string& path) {
+    // A folder opens only with backup semantics, which asks for no privilege
+    // when no access is asked for.
+    HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool folder = ::GetFileInformationByHandle(handle, &info) &&
+                  (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    std::optional<TFileIdentity> identity = folder ? IdentityOfHandle(handle) : std::nullopt;
+    ::CloseHandle(handle);
+    return identity;
+}
+
 void ChangeWorkingDirectory(const std::string& path) {
     if (!::SetCurrentDirectoryW(WideFromUtf8(path).c_str()))
         throw IoErrorFromWin32(::GetLastError());

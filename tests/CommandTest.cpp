@@ -55,9 +55,8 @@ TEST(ScanCommand, ExitCodeTellsWhetherBracketsAreMissing) {
     EXPECT_NE(report.find(std::string("\"") + (broken / "b.c") + "\""), std::string::npos);
 
     // Without FOLDER the working directory is scanned, but never the command's
-    // own reports there, whatever name leads to them: a second run goes as the first.
+    // own reports there: a second run goes as the first.
     WriteFile(work / "x.c", "{(}");
-    std::filesystem::create_hard_link(work / "vystup.txt", work / "y.c");
     for (int run = 0; run < 2; ++run) {
         result = RunProcess({kCommand}, work.Path());
         EXPECT_EQ(result.ExitCode, 1) << result.Stderr;
@@ -66,6 +65,53 @@ TEST(ScanCommand, ExitCodeTellsWhetherBracketsAreMissing) {
     }
     result = RunProcess({kCommand, "--", "."}, work.Path());
     EXPECT_EQ(result.ExitCode, 1) << result.Stderr;
+}
+
+// A report that is a link or a hard link to a listed file is never written
+// through: the run refuses it with "I/O error 32", naming the input, and
+// changes nothing. Only the reports' own entries are left out of a run.
+TEST(ScanCommand, NeverWritesAReportOverAnInput) {
+    const std::string text = "int main() { return (1; }\n";
+    struct TLinkCase {
+        const char* Name;
+        bool Symbolic;
+        std::string Report; // under the working directory
+        std::string Input;  // under the folder scanned, "" for the working directory
+        std::vector<std::string> Options;
+    };
+    const std::vector<TLinkCase> cases = {
+        {"a symbolic link", true, "vystup.txt", "main.c", {}},
+        {"a hard link", false, "vystup.txt", "main.c", {}},
+        {"a hard link, reports elsewhere",
+         false,
+         "out" + std::string(test::kPathSeparator) + "vystupBB.txt",
+         "a.c",
+         {"--output-dir=out"}},
+        {"a hard link in the reports' folder", false, "vystup.txt", "", {"."}},
+    };
+    for (const TLinkCase& c : cases) {
+#ifdef _WIN32
+        if (c.Symbolic) continue; // creating one asks for a privilege
+#endif
+        TTempDir work, folder;
+        std::filesystem::create_directory(work / "out");
+        std::string input = !c.Input.empty() ? folder / c.Input : work / "c.txt";
+        WriteFile(input, text);
+        if (c.Symbolic)
+            std::filesystem::create_symlink(input, work / c.Report);
+        else
+            std::filesystem::create_hard_link(input, work / c.Report);
+        std::vector<std::string> argv = {kCommand};
+        argv.insert(argv.end(), c.Options.begin(), c.Options.end());
+        if (!c.Input.empty()) argv.push_back(folder.Path());
+        TProcessResult result = RunProcess(argv, work.Path());
+        EXPECT_EQ(result.ExitCode, 2) << c.Name;
+        EXPECT_EQ(result.Stdout, "") << c.Name;
+        EXPECT_NE(result.Stderr.find(": I/O error 32."), std::string::npos) << c.Name;
+        EXPECT_NE(result.Stderr.find(!c.Input.empty() ? c.Input : "c.txt"), std::string::npos)
+            << c.Name << ": " << result.Stderr;
+        EXPECT_EQ(ReadFile(input), text) << c.Name;
+    }
 }
 
 // -r scans the subfolders too, depth first, in one run; links to folders are
