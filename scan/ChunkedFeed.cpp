@@ -148,7 +148,8 @@ private:
         }
     }
 
-    // Gives the chunk's findings; returns whether the text ended in it.
+    // Gives the chunk's findings; returns whether the file's text ended in
+    // it: at a 0x1A, or where the file now ends.
     bool Apply(const TChunk& chunk, const std::function<void(const TBracketFinding&)>& onFinding) {
         if (chunk.Error) std::rethrow_exception(chunk.Error);
         scanner_.ApplyDetached(chunk.Scan, onFinding);
@@ -159,7 +160,10 @@ private:
         for (std::size_t done = chunk.Scanned; done < chunk.Read;) {
             std::size_t got = file_.ReadAt(buffer_.get(), std::min(kSliceSize, chunk.Read - done),
                                            at + static_cast<std::int64_t>(done));
-            if (got == 0) break;
+            // The file was cut short since the chunk was read: what was read
+            // ahead beyond here is dropped, so that the findings are those
+            // of the bytes the file held up to here.
+            if (got == 0) return true;
             if (scanner_.FeedBlock(buffer_.get(), got, onFinding) < got) return true;
             done += got;
         }

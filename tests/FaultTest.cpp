@@ -227,6 +227,43 @@ TEST_F(FaultRuns, AFailedReadPastTheEndOfTextDoesNotCount) {
     }
 }
 
+// A file cut short while it is scanned: the rest of a chunk with many braces
+// is read again later, and the file is cut just there. What was read ahead
+// beyond the cut is dropped, so that the reports are those of the bytes the
+// file holds afterwards, as a run over the shorter file gives them.
+TEST(FaultRun, AFileCutWhileScannedGivesThePrefixsFindings) {
+    TTempDir root;
+    ASSERT_EQ(::mkdir((root / "in").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((root / "work").c_str(), 0755), 0);
+    // Large enough to be read in chunks: the first chunk (after the first
+    // 8 MiB and a piece of 128 KiB) starts with a finding every four bytes, and
+    // one every kilobyte follows.
+    std::string braces((8 * 1024 + 128) * 1024, ' ');
+    while (braces.size() < (8 * 1024 + 228) * 1024)
+        braces += "{(}\r";
+    while (braces.size() < 10 * 1024 * 1024)
+        braces += "{(}\r" + std::string(1020, ' ');
+    const std::string file = root / "in/braces.c";
+    WriteFile(file, braces);
+    auto run = [&](const std::string& faults) {
+        TProcessOptions options;
+        options.Environment = {"LD_PRELOAD=" + kFaultShim, "KOLBRANT_FAULT_ROOT=" + root.Path(),
+                               "KOLBRANT_FAULT=" + faults, "ASAN_OPTIONS=verify_asan_link_order=0"};
+        TProcessResult process = RunProcess({kCommand, root / "in"}, root / "work", options);
+        return TRun{process, ReadFile(root / "work/vystup.txt"),
+                    ReadFile(root / "work/vystupBB.txt")};
+    };
+    TRun cut = run("reread:1:truncate");
+    const std::size_t left = ReadFile(file).size();
+    ASSERT_LT(left, braces.size()) << "the run read nothing again";
+    ASSERT_GT(left, 0u);
+    TRun shorter = run("");
+    EXPECT_EQ(cut.Process.ExitCode, 1) << cut.Process.Stderr;
+    EXPECT_EQ(cut.Process.Stdout, shorter.Process.Stdout) << left << " bytes left";
+    EXPECT_TRUE(cut.Plain == shorter.Plain) << "vystup.txt differs from the shorter file's";
+    EXPECT_TRUE(cut.BBCode == shorter.BBCode) << "vystupBB.txt differs from the shorter file's";
+}
+
 // A write that writes part of its bytes and then fails once: the part stays,
 // and nothing is written again from the buffer's start.
 TEST_F(FaultRuns, APartialWriteThenOneFailureNeverDoublesBytes) {

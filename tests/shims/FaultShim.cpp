@@ -7,7 +7,10 @@
 //       part of its bytes, the 4th fails with EIO. Kinds: EIO, ENOSPC, EAGAIN, EINTR
 //       (fail without doing the call; a close is done first, as Linux does),
 //       short (a read of half the bytes), partial (a write of half the bytes),
-//       SIGINT, SIGTERM, SIGHUP, SIGSTOP (raised, then the call is done).
+//       SIGINT, SIGTERM, SIGHUP, SIGSTOP (raised, then the call is done),
+//       truncate (the file is cut at the read's offset, then the call is done).
+//   The call "reread" is a read at an offset inside bytes already read from
+//   the same descriptor (it counts as a read too).
 //   KOLBRANT_FAULT_COUNTS=FILE   writes "NAME COUNT" lines at exit.
 //
 // Built without sanitizers; in a sanitized program it sits in front of the
@@ -39,12 +42,14 @@ enum TCall {
     kFstatat,
     kFtruncate,
     kThread,
+    kReread,
     kCalls
 };
-constexpr const char* kCallNames[kCalls] = {"open",    "fstat",   "read",    "write",     "close",
-                                            "opendir", "readdir", "fstatat", "ftruncate", "thread"};
+constexpr const char* kCallNames[kCalls] = {"open",      "fstat",   "read",    "write",
+                                            "close",     "opendir", "readdir", "fstatat",
+                                            "ftruncate", "thread",  "reread"};
 
-enum TKind { kFail, kShort, kSignal };
+enum TKind { kFail, kShort, kSignal, kTruncate };
 
 struct TFault {
     TCall Call;
@@ -83,7 +88,8 @@ void ReadPlan() {
                      {"EAGAIN", kFail, EAGAIN},   {"EINTR", kFail, EINTR},
                      {"short", kShort, 0},        {"partial", kShort, 0},
                      {"SIGINT", kSignal, SIGINT}, {"SIGTERM", kSignal, SIGTERM},
-                     {"SIGHUP", kSignal, SIGHUP}, {"SIGSTOP", kSignal, SIGSTOP}};
+                     {"SIGHUP", kSignal, SIGHUP}, {"SIGSTOP", kSignal, SIGSTOP},
+                     {"truncate", kTruncate, 0}};
         for (const auto& k : kinds)
             if (std::strcmp(kind, k.Name) == 0) {
                 fault.Kind = k.Kind;
@@ -129,6 +135,47 @@ const TFault* Count(TCall call) {
         return &faults[i];
     }
     return nullptr;
+}
+
+// The byte ranges read at offsets from each tracked descriptor, to tell a
+// read of bytes read before.
+struct TRange {
+    int Fd;
+    off_t Begin, End;
+};
+constexpr int kMaxRanges = 4096;
+TRange ranges[kMaxRanges];
+int rangeCount = 0;
+pthread_mutex_t rangesLock = PTHREAD_MUTEX_INITIALIZER;
+
+bool ReadBefore(int fd, off_t offset) {
+    pthread_mutex_lock(&rangesLock);
+    bool found = false;
+    for (int i = 0; i < rangeCount && !found; ++i)
+        found = ranges[i].Fd == fd && offset >= ranges[i].Begin && offset < ranges[i].End;
+    pthread_mutex_unlock(&rangesLock);
+    return found;
+}
+
+void RecordRead(int fd, off_t offset, ssize_t got) {
+    if (got <= 0) return;
+    pthread_mutex_lock(&rangesLock);
+    if (rangeCount < kMaxRanges) ranges[rangeCount++] = {fd, offset, offset + got};
+    pthread_mutex_unlock(&rangesLock);
+}
+
+void ForgetReads(int fd) {
+    pthread_mutex_lock(&rangesLock);
+    for (int i = 0; i < rangeCount; ++i)
+        if (ranges[i].Fd == fd) ranges[i] = ranges[--rangeCount], --i;
+    pthread_mutex_unlock(&rangesLock);
+}
+
+// Cuts the file open on fd at this length (the descriptor may be read-only).
+void TruncateFile(int fd, off_t length) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    if (::truncate(path, length) != 0) std::abort();
 }
 
 #define REAL(name)                                                                                 \
@@ -207,13 +254,21 @@ int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*
     return real(thread, attributes, start, argument);
 }
 
-// Reads at an offset count as reads.
+// Reads at an offset count as reads, and those of bytes read before as
+// rereads as well.
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
     REAL(pread);
-    const TFault* fault = Tracked(fd) ? Count(kRead) : nullptr;
+    if (!Tracked(fd)) return real(fd, buffer, size, offset);
+    const TFault* fault = Count(kRead);
+    if (ReadBefore(fd, offset)) {
+        if (const TFault* reread = Count(kReread)) fault = reread;
+    }
     if (fault && fault->Kind == kFail) return Failed(fault->Value);
     if (fault && fault->Kind == kShort && size > 1) size /= 2;
-    return real(fd, buffer, size, offset);
+    if (fault && fault->Kind == kTruncate) TruncateFile(fd, offset);
+    ssize_t got = real(fd, buffer, size, offset);
+    RecordRead(fd, offset, got);
+    return got;
 }
 
 ssize_t pread64(int fd, void* buffer, size_t size, off_t offset) {
@@ -233,6 +288,7 @@ int close(int fd) {
     if (!Tracked(fd)) return real(fd);
     const TFault* fault = Count(kClose);
     Track(fd, false);
+    ForgetReads(fd);
     int result = real(fd);
     // Linux releases the descriptor even when close reports an error.
     if (fault && fault->Kind == kFail) return Failed(fault->Value);
