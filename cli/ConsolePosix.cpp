@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace kolbrant {
@@ -36,6 +37,24 @@ std::string SignalName(int signalNumber) {
 
 } // namespace kolbrant
 
+namespace {
+
+// Makes sure descriptors 0, 1 and 2 are open, so that no report or input is
+// ever opened as one of them (findings printed into a report, say). A closed
+// one is opened on /dev/null the wrong way round, so that using it fails: a
+// write to a closed standard output is then a write error.
+bool OpenStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int opened = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+        if (opened != fd) return false; // the lowest free descriptor is fd
+    }
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (!OpenStandardDescriptors()) return 2; // the exit code of an error
     return kolbrant::RunCommand(argc, argv);
 }

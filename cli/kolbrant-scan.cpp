@@ -48,9 +48,15 @@ constexpr const char* kUsage =
 constexpr const char* kVersion = "kolbrant-scan " KOLBRANT_VERSION "\n";
 
 // Standard output and error are checked like any file: a failed write is an
-// I/O error with the message of its cause.
+// I/O error with the message of its cause. It is the command's own, never
+// that of the input being scanned when it happened.
 void Print(std::FILE* stream, std::string_view text) {
-    WriteConsoleText(stream, text);
+    try {
+        WriteConsoleText(stream, text);
+    } catch (EInOutError& error) {
+        error.NameNoFile();
+        throw;
+    }
 }
 
 // Whether a progress line stands unfinished on the terminal.

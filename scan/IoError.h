@@ -23,12 +23,17 @@ public:
     // Records the file, unless one is known already: the innermost caller
     // that knows it names it.
     void NameFile(const std::string& path) {
-        if (path_.empty()) path_ = path;
+        if (path_.empty() && !ofNoFile_) path_ = path;
     }
+
+    // Records that the failed operation concerned none of the files a caller
+    // could name (the program's own standard output, say): none is named.
+    void NameNoFile() { ofNoFile_ = true; }
 
 private:
     int code_;
     std::string path_;
+    bool ofNoFile_ = false;
 };
 
 // Codes the run itself raises, besides those translated from errno.

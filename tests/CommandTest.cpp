@@ -239,6 +239,50 @@ TEST(ScanCommand, OutputRedirectedIntoTheFolderIsNotScanned) {
     }
 }
 
+// A failed write of the command's own output is its own error, never one of
+// the file being scanned meanwhile, in every format; a closed standard output
+// never becomes a report's descriptor.
+TEST(ScanCommand, ErrorsOfTheOwnOutputStandAlone) {
+    TTempDir work, folder;
+    WriteFile(folder / "a.c", "{(}");
+    struct TOutputCase {
+        const char* Name;
+        std::string Error;
+    };
+    const std::vector<TOutputCase> outputs = {
+        {"/dev/full", "Disk full.\n"},
+        {"a pipe without a reader", "I/O error 1032.\n"},
+        {"closed", "I/O error 1009.\n"},
+    };
+    for (const char* format : {"", "--format=gnu", "--format=jsonl", "--format=sarif"})
+        for (const TOutputCase& output : outputs) {
+            std::string what = std::string(*format ? format : "no format") + ", " + output.Name;
+            ::unlink((work / "vystup.txt").c_str());
+            TProcessOptions options;
+            int pipeEnds[2] = {-1, -1};
+            if (output.Name == outputs[0].Name) {
+                options.StdoutFd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+            } else if (output.Name == outputs[1].Name) {
+                ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+                ::close(pipeEnds[0]);
+                options.StdoutFd = pipeEnds[1];
+            } else {
+                options.StdoutClosed = true;
+            }
+            std::vector<std::string> argv = {kCommand, folder.Path()};
+            if (*format) argv.insert(argv.begin() + 1, format);
+            TProcessResult result = RunProcess(argv, work.Path(), options);
+            if (options.StdoutFd >= 0) ::close(options.StdoutFd);
+            EXPECT_EQ(result.ExitCode, 2) << what;
+            EXPECT_EQ(result.Stderr, output.Error) << what;
+            // The SARIF log fails as it begins, before any report is made.
+            std::string report =
+                std::filesystem::exists(work / "vystup.txt") ? ReadFile(work / "vystup.txt") : "";
+            EXPECT_TRUE(report.empty() || report.starts_with("*** V\xFD"))
+                << what << ": " << report;
+        }
+}
+
 TEST(ScanCommand, ErrorsNameTheFile) {
     TTempDir work, folder;
     WriteFile(folder / "a.c", "");

@@ -72,6 +72,7 @@ struct TProcessOptions {
 #ifndef _WIN32
     std::vector<std::string> Environment;    // "NAME=value", added to the test's own
     int StdoutFd = -1, StderrFd = -1;        // given descriptors instead of collecting the output
+    bool StdoutClosed = false;               // no standard output, as a shell's ">&-" leaves it
     long FileSizeLimit = -1;                 // RLIMIT_FSIZE in bytes; -1 leaves it
     std::function<void(pid_t)> WhileRunning; // runs once the child is started
 #endif

@@ -61,6 +61,7 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::strin
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        if (options.StdoutClosed) ::close(1);
         if (options.FileSizeLimit >= 0) {
             struct rlimit limit {};
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.FileSizeLimit);
