@@ -107,6 +107,41 @@ void ShowDueProgress() {
 // The formats in which findings can also go to standard output.
 enum class TFormat { None, Gnu, JsonLines, Sarif };
 
+// A path as a terminal line shows it: each control byte (0x00 to 0x1F and
+// 0x7F) as a C escape, \n or \x1b, and on POSIX a backslash as \\, so that a
+// name can neither break a line nor drive the terminal. On Windows a
+// backslash is the separator, which no name holds, and stays as it is.
+std::string Escaped(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        const char* escape = nullptr;
+        switch (byte) {
+        case '\a': escape = "\\a"; break;
+        case '\b': escape = "\\b"; break;
+        case '\t': escape = "\\t"; break;
+        case '\n': escape = "\\n"; break;
+        case '\v': escape = "\\v"; break;
+        case '\f': escape = "\\f"; break;
+        case '\r': escape = "\\r"; break;
+#ifndef _WIN32
+        case '\\': escape = "\\\\"; break;
+#endif
+        }
+        if (escape) {
+            shown += escape;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+            shown += hex;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 // What a finding lacks, in the words of the plain report (as UTF-8).
 const char* MissingText(TMissingBracket missing) {
     switch (missing) {
@@ -201,7 +236,7 @@ std::string Base64(std::string_view bytes) {
 std::string FindingLine(TFormat format, const TBracketFinding& finding, const TEditorPosition& at) {
     std::string line = std::to_string(at.Line), column = std::to_string(at.Column);
     if (format == TFormat::Gnu)
-        return std::string(finding.FilePath) + ":" + line + ":" + column +
+        return Escaped(finding.FilePath) + ":" + line + ":" + column +
                ": warning: " + FindingMessage(finding) + "\n";
     std::string json = "{\"path\":" + JsonString(finding.FilePath);
     // A path that is not UTF-8 is also given as its bytes, so that nothing is lost.
@@ -414,8 +449,14 @@ int Scan(const TCommand& command) {
             throw;
         }
     }
-    TFolderFiles files =
-        command.Recursive ? ListFolderTreeFiles(folderPath) : ListFolderFilesAndInodes(folderPath);
+    TFolderFiles files;
+    try {
+        files = command.Recursive ? ListFolderTreeFiles(folderPath)
+                                  : ListFolderFilesAndInodes(folderPath);
+    } catch (EInOutError& error) {
+        error.NameFile(folderPath); // a subfolder's error has named it already
+        throw;
+    }
     LeaveOutOwnOutput(files, command.WriteReports);
     // Findings written to the same terminal would break the progress line.
     bool withProgress =
@@ -458,6 +499,11 @@ int Report(const std::string& text, int exitCode) {
 
 enum TLongOption { kOptionVersion = 256, kOptionOutputDir, kOptionNoReports, kOptionFormat };
 
+// A mistake in the arguments: what was wrong, then the usage.
+int UsageError(const std::string& what) {
+    return Report("kolbrant-scan: " + Escaped(what) + "\n" + kUsage, kExitError);
+}
+
 int Run(int argc, char** argv, TCommand& command) {
     const option options[] = {
         {"help", no_argument, nullptr, 'h'},
@@ -468,14 +514,19 @@ int Run(int argc, char** argv, TCommand& command) {
         {"format", required_argument, nullptr, kOptionFormat},
         {nullptr, 0, nullptr, 0},
     };
-    ::opterr = 0; // the usage is the message for every mistake
-    for (int option; (option = ::getopt_long(argc, argv, "+hr", options, nullptr)) != -1;) {
+    ::opterr = 0; // the command says what was wrong itself
+    // The option getopt_long has just read, as it was written.
+    auto given = [&] {
+        std::string text = argv[::optind - 1];
+        return text.substr(0, text.find('='));
+    };
+    for (int option; (option = ::getopt_long(argc, argv, "+:hr", options, nullptr)) != -1;) {
         switch (option) {
         case 'h': Print(stdout, kUsage); return kExitClean;
         case kOptionVersion: Print(stdout, kVersion); return kExitClean;
         case 'r': command.Recursive = true; break;
         case kOptionOutputDir:
-            if (*::optarg == '\0') return Report(kUsage, kExitError);
+            if (*::optarg == '\0') return UsageError("option '" + given() + "' needs a value");
             command.OutputDir = ::optarg;
             break;
         case kOptionNoReports: command.WriteReports = false; break;
@@ -487,27 +538,35 @@ int Run(int argc, char** argv, TCommand& command) {
             else if (std::strcmp(::optarg, "sarif") == 0)
                 command.Format = TFormat::Sarif;
             else
-                return Report(kUsage, kExitError);
+                return UsageError("unknown format '" + std::string(::optarg) + "'");
             break;
-        default: return Report(kUsage, kExitError);
+        case ':': return UsageError("option '" + given() + "' needs a value");
+        default:
+            return UsageError(
+                "unknown option '" +
+                (::optopt != 0 ? std::string("-") + static_cast<char>(::optopt) : given()) + "'");
         }
     }
-    if (argc - ::optind > 1) return Report(kUsage, kExitError);
+    if (argc - ::optind > 1)
+        return UsageError("only one folder can be given, not also '" +
+                          std::string(argv[::optind + 1]) + "'");
     if (::optind < argc) command.Folder = argv[::optind];
     return Scan(command);
 }
 
 // An error names the file it concerns where it is known, as compilers do:
 // "kolbrant-scan: PATH: message."
+// The path, and a message that holds one ("Error setting path"), with its
+// control bytes escaped.
 std::string ErrorLine(const std::exception& error, const TCommand& command) {
-    std::string message = WithFullStop(ErrorMessage(error));
+    std::string message = Escaped(WithFullStop(ErrorMessage(error)));
     const auto* io = dynamic_cast<const EInOutError*>(&error);
     if (!io || io->Path().empty()) return message + "\n";
     std::string path = io->Path();
     // A report's name is relative to the reports' folder.
     bool report = path == kPlainReportName || path == kBBCodeReportName;
     if (report && !command.OutputDir.empty()) path = JoinPath(command.OutputDir, path);
-    return "kolbrant-scan: " + path + ": " + message + "\n";
+    return "kolbrant-scan: " + Escaped(path) + ": " + message + "\n";
 }
 
 // Ends a SARIF log that a failed run began, if standard output still takes it.

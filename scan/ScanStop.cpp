@@ -1,25 +1,28 @@
 #include "ScanStop.h"
 
-#include <csignal>
+#include <atomic>
 
 namespace kolbrant {
 
 namespace {
 
-volatile std::sig_atomic_t stopSignal = 0;
+// Set by signal handlers and read by the run's threads: a lock-free atomic is
+// safe for both, where a volatile sig_atomic_t read by another thread races.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 } // namespace
 
 void RequestScanStop(int signalNumber) noexcept {
-    stopSignal = signalNumber;
+    stopSignal.store(signalNumber, std::memory_order_relaxed);
 }
 
 int PendingScanStop() noexcept {
-    return stopSignal;
+    return stopSignal.load(std::memory_order_relaxed);
 }
 
 void ClearScanStop() noexcept {
-    stopSignal = 0;
+    stopSignal.store(0, std::memory_order_relaxed);
 }
 
 } // namespace kolbrant

@@ -283,6 +283,40 @@ TEST(ScanCommand, ErrorsOfTheOwnOutputStandAlone) {
         }
 }
 
+// A name cannot forge a finding or drive the terminal: in gnu lines and in
+// messages its control bytes and backslashes are escaped, so that one finding
+// is one line; the reports keep the raw bytes.
+TEST(ScanCommand, ControlBytesOfNamesAreEscaped) {
+    TTempDir work, folder;
+    const std::string forged = "x\nfake.c:1:1: warning: blok chybí 9x\r\x1b]0;t\a\x7f\\.c";
+    const std::string shown = "x\\nfake.c:1:1: warning: blok chybí 9x\\r\\x1b]0;t\\a\\x7f\\\\.c";
+    WriteFile(folder / forged, "{(}");
+    TProcessResult gnu = RunProcess({kCommand, "--format=gnu", folder.Path()}, work.Path());
+    EXPECT_EQ(gnu.ExitCode, 1);
+    EXPECT_EQ(gnu.Stdout,
+              folder / shown + ":1:1: warning: blok chybí 1x pravá kulatá závorka - )\n");
+    EXPECT_NE(ReadFile(work / "vystup.txt").find("\"" + folder / forged + "\""), std::string::npos);
+
+    struct TMessageCase {
+        std::vector<std::string> Arguments;
+        std::string Stderr;
+    };
+    ASSERT_EQ(::link((work / "vystup.txt").c_str(), (work / "c\x1b[2J.c").c_str()), 0);
+    const std::vector<TMessageCase> cases = {
+        {{"nic\x1b[2J\n"}, "Error setting path: \"nic\\x1b[2J\\n\"\n"},
+        {{"--output-dir=none\r", "."}, "kolbrant-scan: none\\r: File not found.\n"},
+        {{"."}, "kolbrant-scan: " + work / "c\\x1b[2J.c: I/O error 32.\n"},
+        {{"--format=\x1b[31m"}, "kolbrant-scan: unknown format '\\x1b[31m'\n"},
+    };
+    for (const TMessageCase& c : cases) {
+        std::vector<std::string> argv = {kCommand};
+        argv.insert(argv.end(), c.Arguments.begin(), c.Arguments.end());
+        TProcessResult result = RunProcess(argv, work.Path());
+        EXPECT_EQ(result.ExitCode, 2) << c.Stderr;
+        EXPECT_EQ(result.Stderr.substr(0, result.Stderr.find('\n') + 1), c.Stderr);
+    }
+}
+
 TEST(ScanCommand, ErrorsNameTheFile) {
     TTempDir work, folder;
     WriteFile(folder / "a.c", "");
@@ -406,15 +440,21 @@ TEST(ScanCommand, ErrorsAndUsage) {
         "  --                    konec voleb\n"
         "\n"
         "Návratový kód: 0 bez nálezů, 1 nalezeny chybějící závorky, 2 chyba.\n";
+    // A mistake is told before the usage.
+    auto mistake = [&](const std::string& what) { return "kolbrant-scan: " + what + "\n" + usage; };
     const std::vector<TUsageCase> cases = {
         {{"--help"}, 0, usage, ""},
         {{"-h"}, 0, usage, ""},
         {{"--version"}, 0, "kolbrant-scan 0.3\n", ""},
-        {{"a", "b"}, 2, "", usage},
-        {{"--bogus"}, 2, "", usage},
-        {{"-x"}, 2, "", usage},
-        {{"--output-dir"}, 2, "", usage},
-        {{"--output-dir="}, 2, "", usage},
+        {{"a", "b"}, 2, "", mistake("only one folder can be given, not also 'b'")},
+        {{"--bogus"}, 2, "", mistake("unknown option '--bogus'")},
+        {{"--bogus=1"}, 2, "", mistake("unknown option '--bogus'")},
+        {{"-x"}, 2, "", mistake("unknown option '-x'")},
+        {{"-rx"}, 2, "", mistake("unknown option '-x'")},
+        {{"--output-dir"}, 2, "", mistake("option '--output-dir' needs a value")},
+        {{"--output-dir="}, 2, "", mistake("option '--output-dir' needs a value")},
+        {{"--format"}, 2, "", mistake("option '--format' needs a value")},
+        {{"--format=xml"}, 2, "", mistake("unknown format 'xml'")},
         {{"--", "-h"}, 2, "", "Error setting path: \"-h\"\n"},
         {{"missing"}, 2, "", "Error setting path: \"missing\"\n"},
         {{"file"}, 2, "", "Error setting path: \"file\"\n"},

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <poll.h>
 #include <sstream>
@@ -262,6 +263,18 @@ TEST(FaultRun, AFileCutWhileScannedGivesThePrefixsFindings) {
     EXPECT_EQ(cut.Process.Stdout, shorter.Process.Stdout) << left << " bytes left";
     EXPECT_TRUE(cut.Plain == shorter.Plain) << "vystup.txt differs from the shorter file's";
     EXPECT_TRUE(cut.BBCode == shorter.BBCode) << "vystupBB.txt differs from the shorter file's";
+}
+
+// A folder that cannot be read is named; a stop asked for while the folder is
+// listed ends the command before any report is made.
+TEST_F(FaultRuns, TheListingFailsOrStopsBeforeTheScan) {
+    TRun denied = Run("opendir:1:EACCES");
+    EXPECT_EQ(denied.Process.ExitCode, 2);
+    EXPECT_EQ(denied.Process.Stderr, "kolbrant-scan: " + root / "in" + ": File access denied.\n");
+    TRun stopped = Run("readdir:2:SIGINT");
+    EXPECT_EQ(stopped.Process.ExitCode, 128 + SIGINT);
+    EXPECT_EQ(stopped.Process.Stderr, "Prohledávání přerušeno (SIGINT).\n");
+    EXPECT_FALSE(std::filesystem::exists(root / "work/vystup.txt"));
 }
 
 // A write that writes part of its bytes and then fails once: the part stays,

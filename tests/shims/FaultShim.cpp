@@ -4,7 +4,7 @@
 // fail, transfer less, or raise a signal.
 //
 //   KOLBRANT_FAULT="write:3:partial,write:4:EIO"   the 3rd counted write writes
-//       part of its bytes, the 4th fails with EIO. Kinds: EIO, ENOSPC, EAGAIN, EINTR
+//       part of its bytes, the 4th fails with EIO. Kinds: EIO, ENOSPC, EACCES, EAGAIN, EINTR
 //       (fail without doing the call; a close is done first, as Linux does),
 //       short (a read of half the bytes), partial (a write of half the bytes),
 //       SIGINT, SIGTERM, SIGHUP, SIGSTOP (raised, then the call is done),
@@ -84,12 +84,12 @@ void ReadPlan() {
             const char* Name;
             TKind Kind;
             int Value;
-        } kinds[] = {{"EIO", kFail, EIO},         {"ENOSPC", kFail, ENOSPC},
-                     {"EAGAIN", kFail, EAGAIN},   {"EINTR", kFail, EINTR},
-                     {"short", kShort, 0},        {"partial", kShort, 0},
-                     {"SIGINT", kSignal, SIGINT}, {"SIGTERM", kSignal, SIGTERM},
-                     {"SIGHUP", kSignal, SIGHUP}, {"SIGSTOP", kSignal, SIGSTOP},
-                     {"truncate", kTruncate, 0}};
+        } kinds[] = {{"EIO", kFail, EIO},           {"ENOSPC", kFail, ENOSPC},
+                     {"EACCES", kFail, EACCES},     {"EAGAIN", kFail, EAGAIN},
+                     {"EINTR", kFail, EINTR},       {"short", kShort, 0},
+                     {"partial", kShort, 0},        {"SIGINT", kSignal, SIGINT},
+                     {"SIGTERM", kSignal, SIGTERM}, {"SIGHUP", kSignal, SIGHUP},
+                     {"SIGSTOP", kSignal, SIGSTOP}, {"truncate", kTruncate, 0}};
         for (const auto& k : kinds)
             if (std::strcmp(kind, k.Name) == 0) {
                 fault.Kind = k.Kind;
