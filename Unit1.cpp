@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "Application.h"
+#include "IoError.h"
 #include "ReportPath.h"
 #include "TextFile.h"
 
@@ -14,6 +16,9 @@ const std::string kTrailingSpaces(10, ' ');
 // The remembered folder: one line and CR LF, in the working directory; the
 // path is written as raw bytes (on Windows in the ANSI code page).
 const std::string kConfName = "conf.ini";
+
+// A display shows a new picture about 60 times a second.
+constexpr std::chrono::milliseconds kFrame(16);
 
 std::string ProgressText(std::int64_t filesDone, std::int64_t filesListed) {
     return "Prohledáno: " + std::to_string(filesDone) + " / " + std::to_string(filesListed) +
@@ -78,19 +83,31 @@ void TForm1::FormClose() {
 // at once with the tree's initial folder. An empty line keeps that folder.
 void TForm1::LoadRememberedFolder() {
     if (FileExists(kConfName)) {
-        Form1->ShellTreeView1->SetPath(PathFromReportText(ReadFirstLine(kConfName)));
+        std::string line;
+        try {
+            line = ReadFirstLine(kConfName);
+        } catch (EInOutError& error) {
+            error.NameFile(kConfName);
+            throw;
+        }
+        Form1->ShellTreeView1->SetPath(PathFromReportText(line));
         return;
     }
     SaveRememberedFolder();
 }
 
 void TForm1::SaveRememberedFolder() {
-    TTextFileWriter conf;
-    conf.Create(kConfName);
-    std::string storage;
-    conf.Write(FolderPathText(Form1->ShellTreeView1->Path(), storage));
-    conf.Write("\r\n");
-    conf.Close();
+    try {
+        TTextFileWriter conf;
+        conf.Create(kConfName);
+        std::string storage;
+        conf.Write(FolderPathText(Form1->ShellTreeView1->Path(), storage));
+        conf.Write("\r\n");
+        conf.Close();
+    } catch (EInOutError& error) {
+        error.NameFile(kConfName);
+        throw;
+    }
 }
 
 void TForm1::ShellTreeView1Change() {
@@ -107,14 +124,43 @@ void TForm1::ShowFolderChange() {
 
 void TForm1::Button1Click() {
     Form1->Repaint();
-    RunBracketScan(Form1->ShellTreeView1->Path(), Form1->ShellListView1->ItemPaths(),
-                   [](const TScanProgress& progress) { Form1->ShowProgress(progress); });
+    // A folder the list could not read is no clean folder: its error is
+    // shown, and the last reports stay as they were.
+    Form1->ShellListView1->RaiseListingError();
+    Form1->shownAt_ = std::chrono::steady_clock::now();
+    TScanOptions options;
+    options.WhileScanning = [] { Form1->KeepShowing(); };
+    RunBracketScan(
+        Form1->ShellTreeView1->Path(), Form1->ShellListView1->ItemPaths(),
+        [](const TScanProgress& progress) { Form1->ShowProgress(progress); }, options);
 }
 
+// Each file's count is set at once; the screen takes it with the next frame
+// (KeepShowing), and the last at once.
 void TForm1::ShowProgress(const TScanProgress& progress) {
     Form1->Label2->SetCaption(ProgressText(progress.FilesDone, progress.FilesListed));
     Form1->Gauge1->SetProgress(progress.FilesDone);
-    Form1->Label2->Repaint();
+    Form1->progressDue_ = true;
+    if (progress.FilesDone == progress.FilesListed) {
+        Form1->Label2->Repaint();
+        Form1->progressDue_ = false;
+        return;
+    }
+    Form1->KeepShowing();
+}
+
+// Called after each file and between the blocks of a large one: at most once
+// a frame, the progress text is painted and the window's other events but
+// input are handled (paints, the window manager's pings), so that the window
+// keeps pace with the display and never looks hung. Painting each file's
+// count at once would cost far more than scanning small files.
+void TForm1::KeepShowing() {
+    auto now = std::chrono::steady_clock::now();
+    if (now - Form1->shownAt_ < kFrame) return;
+    Form1->shownAt_ = now;
+    if (Form1->progressDue_) Form1->Label2->Repaint();
+    Form1->progressDue_ = false;
+    Application->HandleEventsButInput();
 }
 
 } // namespace kolbrant

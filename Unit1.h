@@ -7,6 +7,8 @@
 
 #include "ScanRun.h"
 
+#include <chrono>
+
 namespace kolbrant {
 
 // The main window: a folder tree, its file list, the "Go!" button, the
@@ -34,6 +36,12 @@ private:
     void SaveRememberedFolder();
     void ShowFolderChange();
     void ShowProgress(const TScanProgress& progress);
+    void KeepShowing();
+
+    // What the screen shows of a run: when it was last brought up to date,
+    // and whether the progress text has changed since.
+    std::chrono::steady_clock::time_point shownAt_;
+    bool progressDue_ = false;
 };
 
 // The one main window; set before its creation code runs.

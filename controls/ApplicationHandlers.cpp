@@ -1,9 +1,13 @@
-// The application object's handler calls, one source for both sets of
-// controls: each backend's TApplication gives ShowException and
-// DropInputMadeMeanwhile.
+// The application object's handler calls and the error box's text, one
+// source for both sets of controls: each backend's TApplication gives
+// ShowException, DropInputMadeMeanwhile and CloseMainForm.
 
 #include "Application.h"
+#include "FolderListing.h"
+#include "IoError.h"
+#include "ScanReports.h"
 #include "ScanStop.h"
+#include "StdControls.h"
 
 #include <exception>
 
@@ -25,15 +29,51 @@ bool TApplication::CallHandler(const std::function<void()>& handler) {
 
 // An exception of the handler is kept until the input made meanwhile is
 // dropped, and shown only then, so that the error box gets no stale clicks.
+// A close asked for meanwhile takes place after that.
 bool TApplication::CallHandlerDroppingInput(const std::function<void()>& handler) {
     std::exception_ptr failure;
+    holding_ = true;
     try {
         if (handler) handler();
     } catch (const std::exception&) {
         failure = std::current_exception();
     }
+    holding_ = false;
     DropInputMadeMeanwhile();
-    return !failure || CallHandler([&] { std::rethrow_exception(failure); });
+    bool done = !failure || CallHandler([&] { std::rethrow_exception(failure); });
+    if (closeAsked_) {
+        closeAsked_ = false;
+        CloseMainForm();
+    }
+    return done;
+}
+
+namespace {
+
+// Whether a path is relative to the working directory: the reports' names and
+// conf.ini.
+bool IsRelative(const std::string& path) {
+#ifdef _WIN32
+    return !(path.size() >= 2 && path[1] == ':') && path.rfind("\\\\", 0) != 0;
+#else
+    return path.empty() || path[0] != '/';
+#endif
+}
+
+} // namespace
+
+std::string ErrorBoxText(const std::exception& error) {
+    std::string text = WithFullStop(ErrorMessage(error));
+    const auto* io = dynamic_cast<const EInOutError*>(&error);
+    if (!io || io->Path().empty()) return text;
+    const std::string& path = io->Path();
+    text += '\n';
+    text +=
+        DisplayPath(IsRelative(path) ? JoinPath(NormalFolderPath(".").value_or("."), path) : path);
+    // Two runs never write the reports at once: the other holds them.
+    bool report = path == kPlainReportName || path == kBBCodeReportName;
+    if (report && io->Code() == kSharingViolation) text += "\nZprávu má otevřenou jiný program.";
+    return text;
 }
 
 } // namespace kolbrant

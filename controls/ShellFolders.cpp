@@ -29,13 +29,18 @@ std::string UnreadableFolderHint(const EInOutError& error) {
 
 } // namespace
 
-std::vector<std::string> FolderFileNames(const std::string& path, std::string& hint) {
+std::vector<std::string> FolderFileNames(const std::string& path, std::string& hint,
+                                         std::exception_ptr& error) {
     hint.clear();
+    error = nullptr;
     if (path.empty()) return {};
     try {
         return ListFolderNames(path, TEntryKind::Files);
-    } catch (const EInOutError& error) {
-        hint = UnreadableFolderHint(error);
+    } catch (EInOutError& listing) {
+        hint = UnreadableFolderHint(listing);
+        bool gone = listing.Code() == 2 || listing.Code() == 3;
+        listing.NameFile(path);
+        error = gone ? std::make_exception_ptr(ESettingPath(path)) : std::current_exception();
         return {};
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,11 @@ namespace kolbrant {
 std::vector<std::string> SubfolderNames(const std::string& path);
 
 // A folder's files, in the listing's order, as the file lists show them (none
-// for an empty path). A folder that cannot be read has none, and hint is set
-// to why, in the words of a file manager (UTF-8); otherwise hint is emptied.
-std::vector<std::string> FolderFileNames(const std::string& path, std::string& hint);
+// for an empty path). A folder that cannot be read has none: hint is set to
+// why, in the words of a file manager (UTF-8), and error to what a run over
+// it raises ("Error setting path" for a folder that is gone, otherwise the
+// listing's error naming the folder). For a folder read both are emptied.
+std::vector<std::string> FolderFileNames(const std::string& path, std::string& hint,
+                                         std::exception_ptr& error);
 
 } // namespace kolbrant

@@ -60,8 +60,9 @@ private:
     TWorkingDirectory cwd_;
 };
 
-// Another program writing the reports, or conf.ini, makes "Go!", or the close,
-// fail with the sharing violation and change nothing; the window stays usable.
+// Another program writing the reports, or conf.ini, makes "Go!", or the
+// close, fail with the sharing violation and change nothing; the box names the
+// file and says why. After "Go!" the window stays usable; the close goes on.
 TEST(WindowRun, FilesAnotherProgramWritesAreLeftAlone) {
     TWindowFixture window;
     ASSERT_TRUE(window.Exposed);
@@ -70,23 +71,27 @@ TEST(WindowRun, FilesAnotherProgramWritesAreLeftAlone) {
         WriteFile("vystup.txt", "another run\r\n");
         test::TWriteLock anotherRun("vystup.txt");
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-        EXPECT_EQ(window.Errors, std::vector<std::string>{"I/O error 32."});
+        EXPECT_EQ(window.Errors,
+                  std::vector<std::string>{"I/O error 32.\n" +
+                                           window.work / "vystup.txt\n"
+                                                         "Zprávu má otevřenou jiný program."});
         EXPECT_EQ(ReadFile("vystup.txt"), "another run\r\n");
     }
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     EXPECT_NE(ReadFile("vystup.txt").find("a.c"), std::string::npos);
 
     window.Errors.clear();
-    {
-        test::TWriteLock anotherWindow("conf.ini");
-        EXPECT_FALSE(Form1->close());
-        EXPECT_TRUE(Form1->isVisible());
-        EXPECT_EQ(window.Errors, std::vector<std::string>{"I/O error 32."});
-    }
+    WriteFile("conf.ini", "another window\r\n");
+    test::TWriteLock anotherWindow("conf.ini");
     EXPECT_TRUE(Form1->close());
+    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_EQ(window.Errors,
+              std::vector<std::string>{"I/O error 32.\n" + window.work / "conf.ini"});
+    EXPECT_EQ(ReadFile("conf.ini"), "another window\r\n");
 }
 
-// Raises a signal the first time Label2 paints this caption.
+// Raises a signal the first time the gauge, which repaints at once on each
+// whole percent, paints while Label2 holds this caption.
 class TSignalAtCaption : public QObject {
 public:
     TSignalAtCaption(std::string caption, int signalNumber)
@@ -116,7 +121,7 @@ TEST(WindowSignal, StopsTheRunAndClosesTheWindow) {
     Form1->ShellTreeView1->SetPath(folder);
 
     TSignalAtCaption signalAfterFirstFile("Prohledáno: 1 / 3" + std::string(10, ' '), SIGTERM);
-    Form1->Label2->installEventFilter(&signalAfterFirstFile);
+    Form1->Gauge1->installEventFilter(&signalAfterFirstFile);
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     QDeadlineTimer deadline(5000);
     while (Form1->isVisible() && !deadline.hasExpired())

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <unistd.h>
 
@@ -156,9 +158,10 @@ TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
     EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 0 / 3" + kTen);
     EXPECT_EQ(Form1->Label5->Caption(), folder);
 
-    // At the program's own settings, every file's count is painted.
+    // Each file's count is set when the file is done: the gauge, which
+    // repaints at once on each whole percent, shows it with its own.
     TPaintRecorder recorder;
-    Form1->Label2->installEventFilter(&recorder);
+    Form1->Gauge1->installEventFilter(&recorder);
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     EXPECT_TRUE(errors.empty());
     const std::vector<std::pair<std::string, QString>> progress = {
@@ -166,14 +169,14 @@ TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
         {"Prohledáno: 2 / 3" + kTen, "66%"},
         {"Prohledáno: 3 / 3" + kTen, "100%"},
     };
-    // The whole window is painted before the run, then Label2 after each file.
+    // The whole window is painted before the run, then the gauge after each file.
     auto& frames = recorder.Frames;
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames.front().first, "Prohledáno: 0 / 3" + kTen);
     EXPECT_EQ(std::vector(frames.begin() + 1, frames.end()), progress);
     EXPECT_EQ(Form1->Label2->size(), Form1->Label2->sizeHint()) << "sized to its caption";
-    Form1->Label2->removeEventFilter(&recorder);
+    Form1->Gauge1->removeEventFilter(&recorder);
 
     std::string plain = ReadFile("vystup.txt"), bbcode = ReadFile("vystupBB.txt");
     TTempDir direct;
@@ -207,7 +210,7 @@ TEST_F(MainWindow, ErrorsReachTheErrorBoxAndLeaveTheWindowUsable) {
     Form1->ShellTreeView1->SetPath(folder);
     ASSERT_EQ(::unlink((folder + "/b").c_str()), 0);
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    EXPECT_EQ(errors, std::vector<std::string>{"File not found."});
+    EXPECT_EQ(errors, std::vector<std::string>{"File not found.\n" + folder + "/b"});
     EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 1 / 3" + kTen);
     EXPECT_EQ(Form1->Gauge1->Text(), "33%");
 
@@ -307,7 +310,9 @@ void PostKey(Qt::Key key) {
                                     new QKeyEvent(type, key, Qt::NoModifier));
 }
 
-// Posts input the first time Label2 is painted with this caption.
+// Posts input the first time the control it watches (the gauge, which
+// repaints at once on each whole percent) is painted while Label2 holds this
+// caption.
 class TInputDuringRun : public QObject {
 public:
     TInputDuringRun(std::string caption, std::function<void()> post)
@@ -346,7 +351,7 @@ TEST_F(MainWindow, InputMadeDuringARunIsDroppedButACloseStillCloses) {
         PostClick(Form1->ShellTreeView1->viewport(), otherRect.center());
         PostKey(Qt::Key_Return);
     });
-    Form1->Label2->installEventFilter(&input);
+    Form1->Gauge1->installEventFilter(&input);
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_EQ(input.Paints, 1) << "one run only";
@@ -362,17 +367,73 @@ TEST_F(MainWindow, InputMadeDuringARunIsDroppedButACloseStillCloses) {
     TInputDuringRun close("Prohledáno: 2 / 3" + kTen, [] {
         QCoreApplication::postEvent(Form1->windowHandle(), new QCloseEvent);
     });
-    Form1->Label2->installEventFilter(&close);
+    Form1->Gauge1->installEventFilter(&close);
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     EXPECT_TRUE(WaitFor([] { return !Form1->isVisible(); }));
     EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 3 / 3" + kTen) << "the run went to its end";
     EXPECT_EQ(ReadFile("conf.ini"), folder + "\r\n");
-    Form1->Label2->removeEventFilter(&input);
-    Form1->Label2->removeEventFilter(&close);
+    Form1->Gauge1->removeEventFilter(&input);
+    Form1->Gauge1->removeEventFilter(&close);
 }
 
-// A close asked for during a run that fails shows its error box while the
-// input of the run is being dropped; the box must still get its own input.
+// During a run the window keeps pace with the display: the progress text is
+// painted at most once a frame, and a count that stands while a large file is
+// scanned is on the screen meanwhile. The window's events but input are
+// handled (a timer fires, as the window manager's pings are answered), and
+// input made meanwhile is still dropped.
+TEST_F(MainWindow, ARunPaintsOnceAFrameAndKeepsTheWindowAlive) {
+    std::string folder = Desktop() + "/src", other = Desktop() + "/jiny";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+    for (int i = 0; i < 300; ++i)
+        WriteFile(folder + "/a" + std::to_string(1000 + i) + ".c", "{(}");
+    // Last in the list: zeros that take a while to scan.
+    int large = ::open((folder + "/zz.bin").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(large, 0);
+    ASSERT_EQ(::ftruncate(large, 256 << 20), 0);
+    ::close(large);
+    OpenWindow();
+    Form1->ShellTreeView1->SetPath(folder);
+    QTreeWidgetItem* otherItem = Form1->ShellTreeView1->currentItem()->parent()->child(0);
+    ASSERT_EQ(otherItem->text(0), "jiny");
+    QRect otherRect = Form1->ShellTreeView1->visualItemRect(otherItem);
+
+    const std::string standing = "Prohledáno: 300 / 301" + kTen;
+    TPaintRecorder label;
+    Form1->Label2->installEventFilter(&label);
+    std::vector<std::string> seenByTimer;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        seenByTimer.push_back(Form1->Label2->Caption());
+        if (seenByTimer.back() == standing && seenByTimer.size() < 1000)
+            PostClick(Form1->ShellTreeView1->viewport(), otherRect.center());
+    });
+    timer.start(5);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    const qint64 ran = elapsed.elapsed();
+    timer.stop();
+    Form1->Label2->removeEventFilter(&label);
+    QTest::qWait(20);
+
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 301 / 301" + kTen);
+    EXPECT_NE(std::find(seenByTimer.begin(), seenByTimer.end(), standing), seenByTimer.end())
+        << "the window's events were handled while the large file was scanned";
+    auto painted = [&](const std::string& caption) {
+        return std::any_of(label.Frames.begin(), label.Frames.end(),
+                           [&](const auto& frame) { return frame.first == caption; });
+    };
+    EXPECT_TRUE(painted(standing)) << "the count stood for the large file unseen";
+    EXPECT_TRUE(painted("Prohledáno: 301 / 301" + kTen));
+    EXPECT_LE(static_cast<qint64>(label.Frames.size()), ran / 16 + 4)
+        << label.Frames.size() << " paints in " << ran << " ms";
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), folder) << "a click during the run was dropped";
+}
+
+// A close asked for during a run takes place after it; one that fails shows
+// its error box once, which must get its own input, and the window closes.
 TEST_F(MainWindow, ErrorBoxOfACloseDuringARunGetsItsInput) {
     WriteFile(Desktop() + "/a.c", "{(}");
     OpenWindow();
@@ -394,12 +455,12 @@ TEST_F(MainWindow, ErrorBoxOfACloseDuringARunGetsItsInput) {
     TInputDuringRun close("Prohledáno: 1 / 1" + kTen, [] {
         QCoreApplication::postEvent(Form1->windowHandle(), new QCloseEvent);
     });
-    Form1->Label2->installEventFilter(&close);
+    Form1->Gauge1->installEventFilter(&close);
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    EXPECT_EQ(errors, std::vector<std::string>{"File access denied."});
+    EXPECT_EQ(errors, std::vector<std::string>{"File access denied.\n" + work / "conf.ini"});
     EXPECT_TRUE(pressed) << "the box's OK was pressed";
-    EXPECT_TRUE(Form1->isVisible()) << "a close that failed leaves the window open";
-    Form1->Label2->removeEventFilter(&close);
+    EXPECT_FALSE(Form1->isVisible()) << "a close that failed still closes the window";
+    Form1->Gauge1->removeEventFilter(&close);
     ::rmdir("conf.ini");
 }
 
@@ -516,6 +577,27 @@ TEST_F(MainWindow, UnreadableFolderShowsAHint) {
     Form1->ShellListView1->ShowFolder(Desktop());
     EXPECT_EQ(Form1->ShellListView1->EmptyHint(), "");
     EXPECT_NE(Form1->ShellListView1->viewport()->grab().toImage(), withHint) << "hint painted";
+}
+
+// "Go!" on a folder the list could not read is no clean run: its error is
+// shown, and the reports of the last run stay as they were.
+TEST_F(MainWindow, GoOnAFolderThatCouldNotBeReadShowsItsError) {
+    std::string folder = Desktop() + "/src";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    WriteFile(folder + "/a.c", "{(}");
+    OpenWindow();
+    Form1->ShellTreeView1->SetPath(folder);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    const std::string reports = ReadFile("vystup.txt");
+    ASSERT_NE(reports.find("a.c"), std::string::npos);
+
+    ASSERT_EQ(::unlink((folder + "/a.c").c_str()), 0);
+    ASSERT_EQ(::rmdir(folder.c_str()), 0);
+    Form1->ShellTreeView1->Refresh();
+    Form1->ShellListView1->ShowFolder(folder); // the list as it was before the folder went
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(errors, std::vector<std::string>{"Error setting path: \"" + folder + "\""});
+    EXPECT_EQ(ReadFile("vystup.txt"), reports);
 }
 
 // The leftmost and rightmost columns of an image that differ from its first
@@ -677,19 +759,19 @@ TEST_F(RememberedFolder, EmptyPathKeepsTheDesktop) {
     }
 }
 
-TEST_F(RememberedFolder, UnwritableConfKeepsTheWindowOpenUntilTheCauseIsGone) {
+// A conf.ini that cannot be written shows its error, naming it, at start and
+// once at the close, and the window still closes: a window that cannot be
+// closed leaves the user nothing to do.
+TEST_F(RememberedFolder, UnwritableConfIsToldAndTheWindowStillCloses) {
     ASSERT_EQ(::mkdir("conf.ini", 0755), 0);
+    const std::string denied = "File access denied.\n" + work / "conf.ini";
     OpenWindow();
-    EXPECT_EQ(errors, std::vector<std::string>{"File access denied."}) << "created at start";
+    EXPECT_EQ(errors, std::vector<std::string>{denied}) << "created at start";
     errors.clear();
-    EXPECT_FALSE(CloseWindow());
-    EXPECT_FALSE(CloseWindow());
-    EXPECT_TRUE(Form1->isVisible());
-    EXPECT_EQ(errors, (std::vector<std::string>{"File access denied.", "File access denied."}));
-    ASSERT_EQ(::rmdir("conf.ini"), 0);
     EXPECT_TRUE(CloseWindow());
     EXPECT_FALSE(Form1->isVisible());
-    EXPECT_EQ(ReadFile("conf.ini"), Desktop() + "\r\n");
+    EXPECT_EQ(errors, std::vector<std::string>{denied});
+    ASSERT_EQ(::rmdir("conf.ini"), 0);
 }
 
 TEST_F(RememberedFolder, PathBytesThatAreNotUtf8SurviveTheRoundTrip) {

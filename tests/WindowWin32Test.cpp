@@ -270,15 +270,17 @@ TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
     OpenWindowOn(folder);
     ExpectShows(folder, 3);
 
+    // Each file's count is set when the file is done: the gauge, which
+    // repaints at once on each whole percent, shows it with its own.
     std::vector<std::pair<std::string, std::string>> frames;
     {
-        TPaintWatch watch(Form1->Label2->Handle(), [&] {
+        TPaintWatch watch(Form1->Gauge1->Handle(), [&] {
             frames.emplace_back(WindowTextOf(Form1->Label2->Handle()), Form1->Gauge1->Text());
         });
         ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
     }
     EXPECT_TRUE(errors.empty());
-    // The whole window is painted before the run, then Label2 after each file.
+    // The whole window is painted before the run, then the gauge after each file.
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"Prohledáno: 0 / 3" + kTen, "0%"},
@@ -297,7 +299,9 @@ TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
     EXPECT_NE(plain.find("one.c"), std::string::npos);
 }
 
-TEST_F(MainWindow, ErrorsReachTheErrorBoxAndACloseThatFailsKeepsTheWindow) {
+// The box names the file an error concerns; a close whose conf.ini cannot be
+// written shows its error once, and the window still closes.
+TEST_F(MainWindow, ErrorsReachTheErrorBoxAndACloseThatFailsStillCloses) {
     std::string gone = files_ / "nic";
     WriteFile("conf.ini", gone + "\r\n");
     OpenWindow();
@@ -311,19 +315,17 @@ TEST_F(MainWindow, ErrorsReachTheErrorBoxAndACloseThatFailsKeepsTheWindow) {
         TWriteLock report("vystup.txt");
         ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
     }
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("I/O error 32", 0), 0u) << errors[0];
+    EXPECT_EQ(errors, std::vector<std::string>{"I/O error 32.\n" + work_ / "vystup.txt" +
+                                               "\nZprávu má otevřenou jiný program."});
     errors.clear();
 
+    WriteFile("conf.ini", "another window\r\n");
     {
         TWriteLock conf("conf.ini");
-        EXPECT_FALSE(CloseWindow());
-        EXPECT_FALSE(CloseWindow());
+        EXPECT_TRUE(CloseWindow());
     }
-    EXPECT_EQ(errors.size(), 2u) << "every refused close shows its error";
-    EXPECT_TRUE(::IsWindowVisible(Form1->Handle()));
-    EXPECT_TRUE(CloseWindow());
-    EXPECT_EQ(ReadFile("conf.ini"), folder + "\r\n");
+    EXPECT_EQ(errors, std::vector<std::string>{"I/O error 32.\n" + work_ / "conf.ini"});
+    EXPECT_EQ(ReadFile("conf.ini"), "another window\r\n");
 }
 
 TEST_F(MainWindow, ReopensTheFirstLineInTheCodePageAndRewritesOneLineAtClose) {
@@ -372,7 +374,7 @@ TEST_F(MainWindow, EnterPressesTheFocusedButtonAndInputDuringARunIsDropped) {
     TMessageWatch listWatch(Form1->ShellListView1->Handle(), WM_NCLBUTTONDOWN,
                             [&] { ++listFrameClicks; });
     {
-        TPaintWatch watch(Form1->Label2->Handle(), [&] {
+        TPaintWatch watch(Form1->Gauge1->Handle(), [&] {
             if (WindowTextOf(Form1->Label2->Handle()) != "Prohledáno: 1 / 3" + kTen) return;
             if (firstFiles++ > 0) return;
             HWND button = Form1->Button1->Handle();
@@ -390,6 +392,50 @@ TEST_F(MainWindow, EnterPressesTheFocusedButtonAndInputDuringARunIsDropped) {
     EXPECT_EQ(listFrameClicks, 0);
     EXPECT_EQ(Form1->Handle(), nullptr) << "the close went through";
     EXPECT_EQ(ReadFile("conf.ini"), folder + "\r\n");
+}
+
+// During a run the window keeps pace with the display: the progress text is
+// painted at most once a frame, a count that stands while a large file is
+// scanned is on the screen meanwhile, and what else needs painting is painted.
+TEST_F(MainWindow, ARunPaintsOnceAFrameAndKeepsTheWindowPainted) {
+    std::string folder = Folder("src", 0);
+    for (int i = 0; i < 300; ++i)
+        WriteFile(folder + "\\a" + std::to_string(1000 + i) + ".c", "{(}");
+    // Last in the list: zeros that take a while to scan.
+    HANDLE large = ::CreateFileW(WideFromUtf8(folder + "\\zz.bin").c_str(), GENERIC_WRITE, 0,
+                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(large, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size{};
+    size.QuadPart = 256 << 20;
+    ASSERT_TRUE(::SetFilePointerEx(large, size, nullptr, FILE_BEGIN) && ::SetEndOfFile(large));
+    ::CloseHandle(large);
+    OpenWindowOn(folder);
+
+    const std::string standing = "Prohledáno: 300 / 301" + kTen;
+    int labelPaints = 0, treePaintsWhileStanding = 0;
+    bool treeInvalidated = false;
+    DWORD ran = 0;
+    {
+        TPaintWatch label(Form1->Label2->Handle(), [&] {
+            ++labelPaints;
+            if (WindowTextOf(Form1->Label2->Handle()) == standing && !treeInvalidated) {
+                treeInvalidated = true;
+                ::InvalidateRect(Form1->ShellTreeView1->Handle(), nullptr, TRUE);
+            }
+        });
+        TPaintWatch tree(Form1->ShellTreeView1->Handle(), [&] {
+            if (WindowTextOf(Form1->Label2->Handle()) == standing) ++treePaintsWhileStanding;
+        });
+        DWORD start = ::GetTickCount();
+        ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
+        ran = ::GetTickCount() - start;
+    }
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(WindowTextOf(Form1->Label2->Handle()), "Prohledáno: 301 / 301" + kTen);
+    EXPECT_TRUE(treeInvalidated) << "the count stood for the large file unseen";
+    EXPECT_GT(treePaintsWhileStanding, 0) << "the window was not painted during the run";
+    EXPECT_LE(labelPaints, static_cast<int>(ran / 16 + 4))
+        << labelPaints << " paints in " << ran << " ms";
 }
 
 TEST_F(MainWindow, FolderTreeLoadsOnOpeningAndF5ReadsTheFoldersAgain) {

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QIcon>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -112,19 +113,42 @@ void TApplication::DropInputMadeMeanwhile() {
     qt_.removeEventFilter(&dropper);
 }
 
+void TApplication::HandleEventsButInput() {
+    // A signal's close waits for the end of the run it stops.
+    if (signalNotifier_) signalNotifier_->setEnabled(false);
+    // The window system's input stays queued; input that reaches the program
+    // as events meanwhile is dropped at once, as it would be at the end.
+    TInputDropper dropper;
+    qt_.installEventFilter(&dropper);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    qt_.removeEventFilter(&dropper);
+    if (signalNotifier_) signalNotifier_->setEnabled(true);
+}
+
+void TApplication::CloseMainForm() {
+    if (mainForm_) mainForm_->close();
+}
+
 QString TApplication::Title() const {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    std::string message = WithFullStop(ErrorMessage(error));
+    std::string text = ErrorBoxText(error);
     if (errorBoxHook_) {
-        errorBoxHook_(message);
+        errorBoxHook_(text);
         return;
     }
     // Messages hold raw path bytes; they are decoded for display only.
-    QMessageBox box(QMessageBox::Critical, Title(), QFile::decodeName(message.c_str()),
+    QMessageBox box(QMessageBox::Critical, Title(), QFile::decodeName(text.c_str()),
                     QMessageBox::Ok, mainForm_ && mainForm_->isVisible() ? mainForm_ : nullptr);
+    // A box as narrow as a short message leaves its title no room beside the
+    // frame's buttons: it is made wide enough for the title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        int titleWidth = box.fontMetrics().horizontalAdvance(Title()) * 2 + 200;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
 }
 

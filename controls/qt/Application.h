@@ -56,8 +56,21 @@ public:
     // (paints, a request to close the window) is handled as usual.
     bool CallHandlerDroppingInput(const std::function<void()>& handler);
 
-    // Shows the error of the exception being handled: message with the full
-    // stop rule, titled with the program's name, OK button, error icon.
+    // Whether a handler run by CallHandlerDroppingInput holds the window.
+    bool Holding() const { return holding_; }
+
+    // While a handler holds the window: handles the window system's events
+    // but user input (paints, the window manager's pings and closes), so that
+    // the window never looks hung. User input stays queued, to be dropped at
+    // the end; a signal is taken up at the end too.
+    void HandleEventsButInput();
+
+    // A close asked for while a handler holds the window: it takes place
+    // when the handler has ended.
+    void CloseAfterHandler() { closeAsked_ = true; }
+
+    // Shows the error of the exception being handled (ErrorBoxText), titled
+    // with the program's name, OK button, error icon.
     void ShowException(const std::exception& error);
 
     // Replaces the modal error box, so that tests never wait on a window. The
@@ -78,6 +91,7 @@ private:
 
     void AdoptForm(TForm* form);
     void DropInputMadeMeanwhile();
+    void CloseMainForm();
     void CloseOnSignal();
 
     QApplication qt_;
@@ -88,7 +102,15 @@ private:
     int signalPipe_[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> signalNotifier_;
     int closingSignal_ = 0;
+    bool holding_ = false;
+    bool closeAsked_ = false;
 };
+
+// The error box's text: the error's message with the full stop rule, then,
+// where the error names one, the file or folder it concerns as the window
+// shows paths (the reports and conf.ini in the working directory), and for a
+// report another run holds, that another program has it open.
+std::string ErrorBoxText(const std::exception& error);
 
 // The one application object, set while it exists.
 extern TApplication* Application;

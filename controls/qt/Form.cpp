@@ -116,11 +116,15 @@ void TForm::showEvent(QShowEvent* event) {
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
-    // A close whose handler failed does not take place; the window stays open.
-    if (Application->CallHandler(OnClose))
-        event->accept();
-    else
+    if (Application->Holding()) {
+        Application->CloseAfterHandler();
         event->ignore();
+        return;
+    }
+    // A close whose handler fails shows the error once and still takes
+    // place: a window that cannot be closed is no choice to leave the user.
+    Application->CallHandler(OnClose);
+    event->accept();
 }
 
 } // namespace kolbrant

@@ -355,7 +355,7 @@ TShellListView::TShellListView(QWidget* parent)
 
 void TShellListView::ShowFolder(const std::string& folderPath) {
     std::string hint;
-    std::vector<std::string> names = FolderFileNames(folderPath, hint);
+    std::vector<std::string> names = FolderFileNames(folderPath, hint, listingError_);
     emptyHint_ = QString::fromStdString(hint);
     TNameWidth widest = WidestOf(names);
     model_->Show(folderPath, std::move(names), widest);

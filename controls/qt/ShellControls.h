@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QTreeWidget>
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,12 @@ public:
     // The hint shown in the empty list; empty when the folder could be read.
     const QString& EmptyHint() const { return emptyHint_; }
 
+    // Raises the error of a folder that could not be read ("Error setting
+    // path" for one that is gone), so that no run calls it clean.
+    void RaiseListingError() const {
+        if (listingError_) std::rethrow_exception(listingError_);
+    }
+
     int Count() const;
 
     // Full path (folder + "/" + name, raw bytes) of the item at this position.
@@ -99,6 +106,7 @@ private:
 
     TFileListModel* model_;
     QString emptyHint_;
+    std::exception_ptr listingError_;
 };
 
 } // namespace kolbrant

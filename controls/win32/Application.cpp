@@ -99,6 +99,21 @@ void TApplication::DropInputMadeMeanwhile() {
         0);
 }
 
+void TApplication::HandleEventsButInput() {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT)) {
+        if (message.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        ::DispatchMessageW(&message);
+    }
+}
+
+void TApplication::CloseMainForm() {
+    if (mainForm_ && mainForm_->Handle()) ::PostMessageW(mainForm_->Handle(), WM_CLOSE, 0, 0);
+}
+
 std::wstring TApplication::Title() const {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -116,7 +131,7 @@ std::wstring TApplication::Title() const {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    std::string message = WithFullStop(ErrorMessage(error));
+    std::string message = ErrorBoxText(error);
     if (errorBoxHook_) {
         errorBoxHook_(message);
         return;

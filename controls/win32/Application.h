@@ -52,8 +52,20 @@ public:
     // (paints, a click on the close button) is handled as usual.
     bool CallHandlerDroppingInput(const std::function<void()>& handler);
 
-    // Shows the error of the exception being handled: message with the full
-    // stop rule, titled with the program's name, OK button, error icon.
+    // Whether a handler run by CallHandlerDroppingInput holds the window.
+    bool Holding() const { return holding_; }
+
+    // While a handler holds the window: paints what needs painting, so that
+    // the window never looks hung. Everything else (input, a close) stays
+    // queued: the input is dropped at the end, a close then takes place.
+    void HandleEventsButInput();
+
+    // A close that reached the window while a handler held it (one sent, not
+    // posted): it takes place when the handler has ended.
+    void CloseAfterHandler() { closeAsked_ = true; }
+
+    // Shows the error of the exception being handled (ErrorBoxText), titled
+    // with the program's name, OK button, error icon.
     void ShowException(const std::exception& error);
 
     // Replaces the modal error box, so that tests never wait on a window. The
@@ -77,11 +89,20 @@ private:
     void AdoptForm(TForm* form);
     void Dispatch(MSG& message);
     void DropInputMadeMeanwhile();
+    void CloseMainForm();
 
     TForm* mainForm_ = nullptr;
     TErrorBoxHook errorBoxHook_;
     bool comInitialised_ = false;
+    bool holding_ = false;
+    bool closeAsked_ = false;
 };
+
+// The error box's text: the error's message with the full stop rule, then,
+// where the error names one, the file or folder it concerns as the window
+// shows paths (the reports and conf.ini in the working directory), and for a
+// report another run holds, that another program has it open.
+std::string ErrorBoxText(const std::exception& error);
 
 // The one application object, set while it exists.
 extern TApplication* Application;

@@ -232,8 +232,9 @@ void TForm::Show() {
 }
 
 bool TForm::Close() {
-    // A close whose handler failed does not take place; the window stays open.
-    if (!Application->CallHandler(OnClose)) return false;
+    // A close whose handler fails shows the error once and still takes
+    // place: a window that cannot be closed is no choice to leave the user.
+    Application->CallHandler(OnClose);
     ::DestroyWindow(handle_);
     return true;
 }
@@ -312,7 +313,12 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (focus) ::SetFocus(focus);
         }
         return 0;
-    case WM_CLOSE: Close(); return 0;
+    case WM_CLOSE:
+        if (Application->Holding())
+            Application->CloseAfterHandler();
+        else
+            Close();
+        return 0;
     case WM_ENDSESSION:
         // Windows is ending the session: the folder is remembered as at a close.
         if (wParam) Application->CallHandler(OnClose);

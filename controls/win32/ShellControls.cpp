@@ -409,7 +409,7 @@ TShellListView::TShellListView(TForm* form)
 }
 
 void TShellListView::ShowFolder(const std::string& folderPath) {
-    names_ = FolderFileNames(folderPath, emptyHint_);
+    names_ = FolderFileNames(folderPath, emptyHint_, listingError_);
     folder_ = folderPath;
     shownNames_.clear();
     shownNames_.reserve(names_.size());

@@ -3,6 +3,7 @@
 #include "Control.h"
 #include "WidestName.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,12 @@ public:
     // The hint shown in the empty list (UTF-8); empty when the folder could be read.
     const std::string& EmptyHint() const { return emptyHint_; }
 
+    // Raises the error of a folder that could not be read ("Error setting
+    // path" for one that is gone), so that no run calls it clean.
+    void RaiseListingError() const {
+        if (listingError_) std::rethrow_exception(listingError_);
+    }
+
     int Count() const { return static_cast<int>(names_.size()); }
 
     // Full path (folder + "\\" + name, UTF-8) of the item at this position.
@@ -112,6 +119,7 @@ private:
     std::vector<int> icons_; // -1 until asked for
     TNameWidth widest_;
     std::string emptyHint_;
+    std::exception_ptr listingError_;
 };
 
 } // namespace kolbrant
