@@ -1,4 +1,4 @@
-// window-bench BIG_FOLDER RUN_FOLDER, on the offscreen platform:
+// window-bench BIG_FOLDER RUN_FOLDER, on the platform QT_QPA_PLATFORM names:
 //  - the time from setting the folder tree's path to BIG_FOLDER until the
 //    file list has painted its files;
 //  - the time of a "Go!" run over RUN_FOLDER through the window, against the

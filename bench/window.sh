@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# The window's figures, on the offscreen platform: showing a folder of 100,000
-# files, and a "Go!" run over 20,000 files of 2 KiB through the window against
-# the same run without a window and against kolbrant-scan. Run by hand:
+# The window's figures: showing a folder of 100,000 files, and a "Go!" run
+# over 20,000 files of 2 KiB through the window against the same run without
+# a window and against kolbrant-scan; on the offscreen platform, which neither
+# flushes to a display nor has a window manager, and on Xvfb with openbox,
+# where every flush reaches an X server. Run by hand:
 #   bench/window.sh            (BUILD=folder to use another build folder)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/${BUILD:-build}
-command -v hyperfine >/dev/null || "$root/scripts/install-deps.sh" hyperfine
+missing=()
+for tool in hyperfine openbox xvfb-run; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+    packages=(hyperfine openbox xvfb xauth)
+    "$root/scripts/install-deps.sh" "${packages[@]}"
+fi
 cmake --build "$build" --target window-bench make-corpus kolbrant-scan >/dev/null
 
 work=$(mktemp -d)
@@ -17,6 +26,13 @@ chmod 700 "$work/runtime"
 "$build/bench/make-corpus" "$work/run" 20000 2048
 
 cd "$work/out"
-HOME=$work/home XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen \
-    "$build/bench/window-bench" "$work/big" "$work/run"
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+echo "offscreen:"
+QT_QPA_PLATFORM=offscreen "$build/bench/window-bench" "$work/big" "$work/run"
+echo "Xvfb with openbox:"
+xvfb-run --auto-servernum --server-args="-screen 0 1600x1000x24" bash -c '
+    openbox >/dev/null 2>&1 &
+    sleep 1
+    QT_QPA_PLATFORM=xcb "$0" "$1" "$2"
+    kill %1' "$build/bench/window-bench" "$work/big" "$work/run"
 hyperfine --warmup 1 --runs 10 -N -i "$build/cli/kolbrant-scan $work/run" 2>&1 | grep -v '^ *$'
