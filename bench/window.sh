@@ -28,7 +28,7 @@ chmod 700 "$work/runtime"
 cd "$work/out"
 export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
 echo "offscreen:"
-QT_QPA_PLATFORM=offscreen "$build/bench/window-bench" "$work/big" "$work/run"
+QT_QPA_PLATFORM="offscreen:configfile=$root/tests/offscreen-screen.json" "$build/bench/window-bench" "$work/big" "$work/run"
 echo "Xvfb with openbox:"
 xvfb-run --auto-servernum --server-args="-screen 0 1600x1000x24" bash -c '
     openbox >/dev/null 2>&1 &

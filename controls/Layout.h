@@ -43,4 +43,23 @@ inline TBounds AnchoredBounds(const TBounds& design, const TBounds& current, int
     return bounds;
 }
 
+// Where a window with these outer bounds goes so that the whole of it is in
+// the area (the screen's, less its panels): where it stands when it fits;
+// otherwise moved into the area, and where still needed made smaller, though
+// never below the minimum size (a window larger than the area then keeps its
+// top left corner in it).
+inline TBounds FittedBounds(const TBounds& window, const TBounds& area, int minWidth,
+                            int minHeight) {
+    TBounds bounds = window;
+    bounds.Width = std::max(std::min(window.Width, area.Width), std::min(window.Width, minWidth));
+    bounds.Height =
+        std::max(std::min(window.Height, area.Height), std::min(window.Height, minHeight));
+    auto place = [](int at, int size, int areaAt, int areaSize) {
+        return std::max(std::min(at, areaAt + areaSize - size), areaAt);
+    };
+    bounds.Left = place(window.Left, bounds.Width, area.Left, area.Width);
+    bounds.Top = place(window.Top, bounds.Height, area.Top, area.Height);
+    return bounds;
+}
+
 } // namespace kolbrant

@@ -23,6 +23,7 @@ printf '#define N 3\r\n' >"$sample/hlavni_okno.h"
 
 mkdir -p "$root/docs"
 cd "$work/out"
-HOME=$work/home XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen \
+HOME=$work/home XDG_RUNTIME_DIR=$work/runtime \
+    QT_QPA_PLATFORM="offscreen:configfile=$root/tests/offscreen-screen.json" \
     "$build/tools/window-screenshot" "$root/docs/window.png" "$sample"
 echo "docs/window.png written"

@@ -143,7 +143,7 @@ TEST(WindowSignal, TheProgramEndsWithTheShellsStatus) {
         TTempDir home, work;
         ASSERT_EQ(::mkdir((home / "Desktop").c_str(), 0755), 0);
         TProcessOptions options;
-        options.Environment = {"HOME=" + home.Path(), "QT_QPA_PLATFORM=offscreen"};
+        options.Environment = {"HOME=" + home.Path(), "QT_QPA_PLATFORM=" KOLBRANT_TEST_PLATFORM};
         options.WhileRunning = [&](pid_t window) {
             // The first start writes conf.ini while the window is created.
             QDeadlineTimer deadline(20000);
@@ -162,7 +162,7 @@ TEST(WindowSignal, TheProgramEndsWithTheShellsStatus) {
 } // namespace kolbrant
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("QT_QPA_PLATFORM", KOLBRANT_TEST_PLATFORM, 1);
     ::testing::InitGoogleTest(&argc, argv);
     kolbrant::TApplication application(argc, argv);
     application.Initialize();

@@ -147,6 +147,45 @@ TEST_F(MainWindow, KeepsItsMinimumSizeAndMovesControlsWithTheEdges) {
     EXPECT_EQ(Form1->Gauge1->geometry(), QRect(8, 568 + dy, 841 + dx, 25));
 }
 
+// A window keeps its design bounds where they fit the screen's available
+// area; otherwise it is moved, and where still needed made smaller, never
+// below its minimum size.
+TEST(Layout, AWindowIsFittedIntoTheScreen) {
+    struct TFitCase {
+        const char* Name;
+        TBounds Window, Area, Fitted;
+    };
+    const std::vector<TFitCase> cases = {
+        {"fits", {191, 114, 870, 640}, {0, 0, 1600, 1000}, {191, 114, 870, 640}},
+        {"moved", {191, 114, 870, 640}, {0, 0, 1000, 700}, {130, 60, 870, 640}},
+        {"moved and shrunk", {191, 114, 870, 640}, {0, 24, 800, 600}, {0, 24, 800, 600}},
+        {"never below the minimum", {191, 114, 870, 640}, {0, 0, 600, 400}, {0, 0, 640, 480}},
+        {"onto the screen from the left",
+         {-300, -20, 870, 640},
+         {0, 0, 1600, 1000},
+         {0, 0, 870, 640}},
+        {"a second screen's area",
+         {191, 114, 870, 640},
+         {1600, 0, 1280, 1024},
+         {1600, 114, 870, 640}},
+    };
+    for (const TFitCase& c : cases)
+        EXPECT_EQ(FittedBounds(c.Window, c.Area, 640, 480), c.Fitted) << c.Name;
+}
+
+// At a scale that makes the screen's area small, the whole window is on it.
+TEST_F(MainWindow, FitsAScreenSmallerThanItsDesign) {
+    OpenWindow();
+    const QRect area(0, 0, 1067, 640); // 1600 x 1000 at 1.5, less a panel
+    Form1->FitInto(area);
+    EXPECT_TRUE(WaitFor([&] { return area.contains(Form1->frameGeometry()); }))
+        << Form1->frameGeometry().x() << ", " << Form1->frameGeometry().y() << ", "
+        << Form1->Width() << " x " << Form1->Height();
+    EXPECT_GE(Form1->Width(), 640);
+    EXPECT_GE(Form1->Height(), 480);
+    EXPECT_EQ(Form1->Gauge1->geometry().bottom(), Form1->ClientHeight() - 14) << "anchored";
+}
+
 TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
     std::string folder = Desktop() + "/src";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
@@ -789,7 +828,7 @@ TEST_F(RememberedFolder, PathBytesThatAreNotUtf8SurviveTheRoundTrip) {
 } // namespace kolbrant
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("QT_QPA_PLATFORM", KOLBRANT_TEST_PLATFORM, 1);
     ::testing::InitGoogleTest(&argc, argv);
     kolbrant::TApplication application(argc, argv);
     return RUN_ALL_TESTS();

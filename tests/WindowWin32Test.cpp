@@ -261,6 +261,20 @@ TEST(Form, ControlsStayInsideAWindowTheScreenMadeSmaller) {
     EXPECT_EQ(corner.Top + 40 + 10, form.ClientHeight());
 }
 
+// At a scale that makes the screen's area small, the whole window is on it,
+// never below its minimum size.
+TEST_F(MainWindow, FitsAScreenSmallerThanItsDesign) {
+    OpenWindow();
+    const RECT area{0, 0, 1067, 640};
+    Form1->FitInto(area);
+    RECT window{};
+    ::GetWindowRect(Form1->Handle(), &window);
+    EXPECT_TRUE(window.left >= 0 && window.top >= 0 && window.right <= 1067 && window.bottom <= 640)
+        << window.left << ", " << window.top << ", " << window.right << ", " << window.bottom;
+    EXPECT_GE(Form1->Width(), 640);
+    EXPECT_GE(Form1->Height(), 480);
+}
+
 TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
     std::string folder = files_ / "src";
     MakeFolder(folder);

@@ -3,7 +3,10 @@
 #include "Application.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QWindow>
 
 namespace kolbrant {
 
@@ -16,10 +19,27 @@ TForm::~TForm() {
 void TForm::Create() {
     CreateControls();
     designClientSize_ = size();
+    QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) FitInto(screen->availableGeometry());
     for (const TNotifyEvent& step : afterControlsCreated_)
         Application->CallHandler(step);
     afterControlsCreated_.clear();
     Application->CallHandler(OnCreate);
+}
+
+void TForm::FitInto(const QRect& area) {
+    // Before the window is shown its frame is not known: a title bar and thin
+    // borders, as window managers draw them, stand in for it.
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull()) frame = QMargins(4, 30, 4, 4);
+    QSize extra(frame.left() + frame.right(), frame.top() + frame.bottom());
+    QSize minimum = minOuterSize_.isEmpty() ? minimumSize() + extra : minOuterSize_;
+    TBounds fitted = FittedBounds(
+        {pos().x(), pos().y(), width() + extra.width(), height() + extra.height()},
+        {area.x(), area.y(), area.width(), area.height()}, minimum.width(), minimum.height());
+    resize(fitted.Width - extra.width(), fitted.Height - extra.height());
+    move(fitted.Left, fitted.Top);
 }
 
 QSize TForm::FrameExtra() const {

@@ -62,6 +62,11 @@ public:
                      anchors);
     }
 
+    // Keeps the window inside this area of the screen (FittedBounds), frame
+    // included. Create does this for the available area of the window's
+    // screen, so that a design larger than the screen still fits it.
+    void FitInto(const QRect& area);
+
     // Runs once, after CreateControls, when every control exists.
     void AfterControlsCreated(TNotifyEvent step) {
         afterControlsCreated_.push_back(std::move(step));

@@ -73,6 +73,10 @@ TForm::~TForm() {
 
 void TForm::Create() {
     CreateControls();
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (::GetMonitorInfoW(::MonitorFromWindow(handle_, MONITOR_DEFAULTTONEAREST), &monitor))
+        FitInto(monitor.rcWork);
     // The controls stand where the design put them for the design's client
     // size; the window the system gave may be smaller (a small screen), and
     // the anchors take them there.
@@ -229,6 +233,16 @@ void TForm::Show() {
     ::UpdateWindow(handle_);
     // The keys go to the first control in the tab order from the start.
     if (HWND first = ::GetNextDlgTabItem(handle_, nullptr, FALSE)) ::SetFocus(first);
+}
+
+void TForm::FitInto(const RECT& area) {
+    RECT window = WindowRect(handle_);
+    TBounds fitted = FittedBounds(
+        {window.left, window.top, window.right - window.left, window.bottom - window.top},
+        {area.left, area.top, area.right - area.left, area.bottom - area.top},
+        Scale(minOuterWidth_), Scale(minOuterHeight_));
+    ::SetWindowPos(handle_, nullptr, fitted.Left, fitted.Top, fitted.Width, fitted.Height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool TForm::Close() {

@@ -78,6 +78,11 @@ public:
 
     // Shows the window as the program starts it.
     void Show();
+
+    // Keeps the window inside this area of the screen (FittedBounds), frame
+    // included. Create does this for the work area of the window's monitor,
+    // so that a design larger than the screen still fits it.
+    void FitInto(const RECT& area);
     // Asks the window to close, as its close button does: OnClose runs, and
     // when it raises, the window stays open. Returns whether it closed.
     bool Close();
