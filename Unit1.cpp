@@ -48,6 +48,9 @@ void TForm1::CreateControls() {
     Label5 = new TLabel(this);
     Label5->SetCaption("   ");
     PlaceControl(Label5, 328, 8, akTop | akRight);
+    // A long path is elided in the middle over the file list, whose edges
+    // the label keeps, and shown whole in its tooltip.
+    Label5->SetMaxWidth(521);
 
     ShellTreeView1 = new TShellTreeView(this);
     PlaceControl(ShellTreeView1, 8, 8, 313, 473, akLeft | akTop | akRight | akBottom);

@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Contrast.h"
 #include "IoError.h"
 #include "ScanRun.h"
 #include "TestFiles.h"
@@ -277,7 +278,7 @@ TEST_F(MainWindow, FileNamesShowWholeUpToTheListsWidth) {
     const std::vector<std::string> names = {
         "analyza_vstupu.cpp",          "hlavni_okno.cpp",    "hlavni_okno.h",
         "nastaveni_programu.h",        "pomocne_funkce.cpp", "zz.c",
-        std::string(200, 'w') + ".txt"};
+        std::string(235, 'w') + ".txt"};
     for (const std::string& name : names)
         WriteFile(folder + "/" + name, "");
     OpenWindow();
@@ -302,13 +303,64 @@ TEST_F(MainWindow, FileNamesShowWholeUpToTheListsWidth) {
                         list.viewport()->mapToGlobal(item.center()));
         QCoreApplication::sendEvent(list.viewport(), &help);
         if (needed > listWidth) {
+            // Whole, in lines no wider than half the screen.
             EXPECT_TRUE(QToolTip::isVisible());
-            EXPECT_EQ(QToolTip::text(), name);
+            QStringList lines = QToolTip::text().split('\n');
+            EXPECT_GT(lines.size(), 1);
+            EXPECT_EQ(lines.join(QString()), name);
+            for (const QString& line : lines)
+                EXPECT_LE(list.fontMetrics().horizontalAdvance(line), 800);
         } else {
             EXPECT_NE(QToolTip::text(), name);
         }
     }
     QToolTip::hideText();
+}
+
+// A path longer than the room over the file list is elided in the middle and
+// shown whole in the label's tooltip; a short one is shown as it is.
+TEST_F(MainWindow, ALongPathIsElidedAndWholeInItsTooltip) {
+    std::string folder = Desktop();
+    for (int depth = 0; depth < 6; ++depth) {
+        folder += "/slozka_s_dlouhym_jmenem_" + std::to_string(depth);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    }
+    OpenWindow();
+    EXPECT_FALSE(Form1->Label5->IsElided());
+    EXPECT_EQ(Form1->Label5->toolTip(), "");
+    Form1->ShellTreeView1->SetPath(folder);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form1->Label5->Caption(), folder);
+    EXPECT_TRUE(Form1->Label5->IsElided());
+    EXPECT_LE(Form1->Label5->width(), 521);
+    EXPECT_EQ(Form1->Label5->toolTip().toStdString(), folder);
+    EXPECT_LE(Form1->Label5->geometry().right(), Form1->ShellListView1->geometry().right());
+}
+
+// The hint of an unreadable folder is quiet but readable: at least 4.5:1
+// against the list's background, in light and dark colours alike.
+TEST(Contrast, QuietTextStaysReadable) {
+    struct TColours {
+        const char* Name;
+        TRgb Text, Background;
+    };
+    const std::vector<TColours> themes = {
+        {"light", {0, 0, 0}, {255, 255, 255}},
+        {"dark", {255, 255, 255}, {45, 45, 45}},
+        {"dark blue", {220, 220, 230}, {20, 24, 40}},
+        {"low contrast already", {90, 90, 90}, {60, 60, 60}},
+    };
+    EXPECT_NEAR(ContrastRatio({0xBE, 0xBE, 0xBE}, {255, 255, 255}), 1.9, 0.05);
+    for (const TColours& theme : themes) {
+        TRgb quiet = QuietTextColor(theme.Text, theme.Background);
+        double textContrast = ContrastRatio(theme.Text, theme.Background);
+        EXPECT_GE(ContrastRatio(quiet, theme.Background), std::min(4.5, textContrast))
+            << theme.Name;
+        EXPECT_LE(ContrastRatio(quiet, theme.Background), textContrast) << theme.Name;
+        if (textContrast > 6) {
+            EXPECT_NE(quiet, theme.Text) << theme.Name << ": quieter than text";
+        }
+    }
 }
 
 TEST_F(MainWindow, WindowManagerIsToldTheMinimumSize) {

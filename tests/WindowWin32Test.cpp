@@ -275,6 +275,24 @@ TEST_F(MainWindow, FitsAScreenSmallerThanItsDesign) {
     EXPECT_GE(Form1->Height(), 480);
 }
 
+// A path longer than the room over the file list is elided in the middle;
+// the label's window text, which a screen reader reads, stays whole.
+TEST_F(MainWindow, ALongPathIsElidedOverTheFileList) {
+    std::string folder = files_.Path();
+    for (int depth = 0; depth < 6; ++depth) {
+        folder += "\\slozka_s_dlouhym_jmenem_" + std::to_string(depth);
+        MakeFolder(folder);
+    }
+    OpenWindowOn(files_.Path());
+    EXPECT_FALSE(Form1->Label5->IsElided());
+    Form1->ShellTreeView1->SetPath(folder);
+    EXPECT_TRUE(Form1->Label5->IsElided());
+    EXPECT_EQ(WindowTextOf(Form1->Label5->Handle()), folder);
+    TBounds label = BoundsOf(Form1->Label5->Handle());
+    TBounds list = BoundsOf(Form1->ShellListView1->Handle());
+    EXPECT_LE(label.Left + label.Width, list.Left + list.Width);
+}
+
 TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
     std::string folder = files_ / "src";
     MakeFolder(folder);

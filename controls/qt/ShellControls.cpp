@@ -1,6 +1,7 @@
 #include "ShellControls.h"
 
 #include "Application.h"
+#include "Contrast.h"
 #include "FolderListing.h"
 #include "ShellFolders.h"
 
@@ -10,6 +11,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -121,6 +123,29 @@ private:
 
 namespace {
 
+// A text broken into lines no wider than width, anywhere (a name has no
+// words to break at), for a tooltip: one line would run off the screen.
+QString WrappedLines(const QString& text, const QFontMetrics& metrics, int width) {
+    QString wrapped;
+    int lineWidth = 0;
+    for (QChar letter : text) {
+        int advance = metrics.horizontalAdvance(letter);
+        if (lineWidth > 0 && lineWidth + advance > width) {
+            wrapped += '\n';
+            lineWidth = 0;
+        }
+        wrapped += letter;
+        lineWidth += advance;
+    }
+    return wrapped;
+}
+
+// Half the width of the screen the view is on.
+int TooltipWidth(const QWidget* view) {
+    const QScreen* screen = view->screen();
+    return std::max(200, (screen ? screen->availableGeometry().width() : 800) / 2);
+}
+
 // Gives every item of the list the size of the widest one, no wider than the
 // list itself, so that the columns of the list show every name whole up to the
 // list's width; the view asks for that size once per layout. A name cut short
@@ -146,7 +171,9 @@ public:
         if (event->type() != QEvent::ToolTip || !index.isValid())
             return QStyledItemDelegate::helpEvent(event, view, option, index);
         if (QStyledItemDelegate::sizeHint(option, index).width() > option.rect.width())
-            QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(),
+            QToolTip::showText(event->globalPos(),
+                               WrappedLines(index.data(Qt::DisplayRole).toString(),
+                                            option.fontMetrics, TooltipWidth(view)),
                                view->viewport(), option.rect);
         else
             QToolTip::hideText();
@@ -381,7 +408,12 @@ void TShellListView::paintEvent(QPaintEvent* event) {
     QListView::paintEvent(event);
     if (emptyHint_.isEmpty() || Count() > 0) return;
     QPainter painter(viewport());
-    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    auto rgb = [](const QColor& colour) {
+        return TRgb{colour.red(), colour.green(), colour.blue()};
+    };
+    TRgb quiet =
+        QuietTextColor(rgb(palette().color(QPalette::Text)), rgb(palette().color(QPalette::Base)));
+    painter.setPen(QColor(quiet.Red, quiet.Green, quiet.Blue));
     painter.drawText(viewport()->rect().adjusted(6, 4, -6, -4),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, emptyHint_);
 }

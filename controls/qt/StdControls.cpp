@@ -23,7 +23,18 @@ QSize TLabel::sizeHint() const {
     // Drawn in pieces, the text is as wide as its pieces, which are measured once.
     int width = IsDrawnInPieces() ? qCeil(ForEachPiece([](const TTextPiece&, qreal) {}))
                                   : metrics.horizontalAdvance(caption_);
+    if (maxWidth_ > 0) width = std::min(width, maxWidth_);
     return QSize(width, metrics.height());
+}
+
+void TLabel::SetMaxWidth(int width) {
+    maxWidth_ = width;
+    fitted_ = false;
+    FitToCaption();
+}
+
+bool TLabel::IsElided() const {
+    return maxWidth_ > 0 && QFontMetrics(font()).horizontalAdvance(caption_) > maxWidth_;
 }
 
 void TLabel::SetCaption(const QString& caption) {
@@ -50,6 +61,7 @@ void TLabel::FitToCaption() {
     fitted_ = true;
     QSize size = sizeHint();
     if (size != this->size()) resize(size);
+    setToolTip(IsElided() ? caption_ : QString());
 }
 
 void TLabel::Repaint() {
@@ -124,9 +136,11 @@ void TLabel::changeEvent(QEvent* event) {
 void TLabel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().color(backgroundRole()));
-    if (!IsDrawnInPieces()) {
+    if (!IsDrawnInPieces() || IsElided()) {
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption_);
+        QString shown =
+            IsElided() ? fontMetrics().elidedText(caption_, Qt::ElideMiddle, width()) : caption_;
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         return;
     }
     int y = (height() - QFontMetrics(font()).height()) / 2;

@@ -26,6 +26,13 @@ public:
     // Paints the label now, without the message loop: its own area only.
     void Repaint();
 
+    // The widest the label grows; a longer caption is shown elided in the
+    // middle, and whole in the label's tooltip. 0: no limit.
+    void SetMaxWidth(int width);
+
+    // Whether the caption is shown elided.
+    bool IsElided() const;
+
     QSize sizeHint() const override;
 
 protected:
@@ -47,6 +54,7 @@ private:
     template <class TDraw> qreal ForEachPiece(TDraw draw) const;
 
     QString caption_;
+    int maxWidth_ = 0;
     bool fitted_ = true;
     bool fitPosted_ = false;
     mutable std::vector<TTextPiece> pieces_;

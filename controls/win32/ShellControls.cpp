@@ -1,6 +1,7 @@
 #include "ShellControls.h"
 
 #include "Application.h"
+#include "Contrast.h"
 #include "FolderListing.h"
 #include "Form.h"
 #include "ShellFolders.h"
@@ -532,7 +533,12 @@ LRESULT CALLBACK TShellListView::HintProcedure(HWND window, UINT message, WPARAM
     if (message == WM_PAINT && list->names_.empty() && !list->emptyHint_.empty()) {
         HDC context = ::GetDC(window);
         HGDIOBJ old = ::SelectObject(context, list->Form()->Font());
-        ::SetTextColor(context, ::GetSysColor(COLOR_GRAYTEXT));
+        auto rgb = [](COLORREF colour) {
+            return TRgb{GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+        };
+        TRgb quiet =
+            QuietTextColor(rgb(::GetSysColor(COLOR_WINDOWTEXT)), rgb(::GetSysColor(COLOR_WINDOW)));
+        ::SetTextColor(context, RGB(quiet.Red, quiet.Green, quiet.Blue));
         ::SetBkMode(context, TRANSPARENT);
         RECT area{};
         ::GetClientRect(window, &area);

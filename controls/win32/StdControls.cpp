@@ -3,6 +3,8 @@
 #include "Application.h"
 #include "Form.h"
 
+#include <commctrl.h>
+
 namespace kolbrant {
 
 TLabel::TLabel(TForm* form)
@@ -27,10 +29,40 @@ void TLabel::FitToCaption() {
     ::GetTextExtentPoint32W(context, text_.c_str(), static_cast<int>(text_.size()), &size);
     ::SelectObject(context, old);
     ::ReleaseDC(Handle(), context);
+    int width = size.cx;
+    elided_ = maxWidth_ > 0 && width > Form()->Scale(maxWidth_);
+    if (elided_) width = Form()->Scale(maxWidth_);
     TBounds bounds = Bounds();
-    if (bounds.Width != size.cx || bounds.Height != metrics.tmHeight)
-        ::SetWindowPos(Handle(), nullptr, 0, 0, size.cx, metrics.tmHeight,
+    if (bounds.Width != width || bounds.Height != metrics.tmHeight)
+        ::SetWindowPos(Handle(), nullptr, 0, 0, width, metrics.tmHeight,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (tooltip_ || elided_) ShowWholeInTooltip();
+}
+
+void TLabel::SetMaxWidth(int width) {
+    maxWidth_ = width;
+    FitToCaption();
+}
+
+// A tooltip over the label while its caption is elided; its text is the
+// whole caption then, and empty (no tooltip) otherwise.
+void TLabel::ShowWholeInTooltip() {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(Handle());
+    std::wstring text = elided_ ? text_ : std::wstring();
+    tool.lpszText = text.data();
+    if (!tooltip_) {
+        tooltip_ =
+            ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(),
+                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        return;
+    }
+    ::SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 // The whole area is painted at once, background and text, so that nothing
@@ -43,8 +75,14 @@ void TLabel::Paint() {
     HGDIOBJ old = ::SelectObject(context, Form()->Font());
     ::SetTextColor(context, ::GetSysColor(COLOR_WINDOWTEXT));
     ::SetBkColor(context, ::GetSysColor(COLOR_BTNFACE));
-    ::ExtTextOutW(context, 0, 0, ETO_OPAQUE | ETO_CLIPPED, &area, text_.c_str(),
-                  static_cast<UINT>(text_.size()), nullptr);
+    if (elided_) {
+        ::ExtTextOutW(context, 0, 0, ETO_OPAQUE, &area, nullptr, 0, nullptr);
+        ::DrawTextW(context, text_.c_str(), -1, &area,
+                    DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+    } else {
+        ::ExtTextOutW(context, 0, 0, ETO_OPAQUE | ETO_CLIPPED, &area, text_.c_str(),
+                      static_cast<UINT>(text_.size()), nullptr);
+    }
     ::SelectObject(context, old);
     ::EndPaint(Handle(), &paint);
 }
@@ -59,7 +97,8 @@ LRESULT CALLBACK TLabel::WindowProcedure(HWND window, UINT message, WPARAM wPara
             return 0;
         }
         break;
-    case WM_NCHITTEST: return HTTRANSPARENT;
+    // The mouse goes through the label, but to its tooltip while it has one.
+    case WM_NCHITTEST: return label && label->elided_ ? HTCLIENT : HTTRANSPARENT;
     default: break;
     }
     return ::DefWindowProcW(window, message, wParam, lParam);

@@ -18,6 +18,13 @@ public:
     // Paints the label now, without the message loop: its own area only.
     void Repaint() { ::UpdateWindow(Handle()); }
 
+    // The widest the label grows, in design pixels; a longer caption is shown
+    // elided in the middle, and whole in the label's tooltip. 0: no limit.
+    void SetMaxWidth(int width);
+
+    // Whether the caption is shown elided.
+    bool IsElided() const { return elided_; }
+
     void FontChanged() override { FitToCaption(); }
 
 private:
@@ -25,9 +32,13 @@ private:
                                             LPARAM lParam);
     void FitToCaption();
     void Paint();
+    void ShowWholeInTooltip();
 
     std::string caption_;
     std::wstring text_;
+    int maxWidth_ = 0;
+    bool elided_ = false;
+    HWND tooltip_ = nullptr;
 };
 
 // A push button whose OnClick runs through the application. Space and, as
