@@ -23,6 +23,13 @@ enum class TEntryKind {
 // folder cannot be read.
 std::vector<std::string> ListFolderNames(const std::string& folderPath, TEntryKind kind);
 
+// Whether a folder holds a visible subfolder (or a link to one), as the
+// folder trees show them; false when it cannot be read. Cheap, as file
+// managers ask it for every folder shown: reading stops at the first
+// subfolder, and on POSIX a folder whose link count says it holds no folder
+// at all (2: itself and its "." entry) is not read.
+bool HasVisibleSubfolder(const std::string& folderPath);
+
 // The full paths (JoinPath(folder, name)) of a folder's visible files, in
 // file-manager order: what the window's file list and kolbrant-scan show.
 std::vector<std::string> ListFolderFiles(const std::string& folderPath);

@@ -130,6 +130,21 @@ std::vector<std::string> ListFolderNames(const std::string& folderPath, TEntryKi
     return names;
 }
 
+bool HasVisibleSubfolder(const std::string& folderPath) {
+    struct stat info {};
+    if (::stat(folderPath.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    // File systems that count a folder's subfolders in its link count give 2
+    // for none; others (btrfs) give 1 for every folder.
+    if (info.st_nlink == 2) return false;
+    try {
+        TDirectory dir(folderPath);
+        while (const dirent* entry = dir.Next())
+            if (entry->d_name[0] != '.' && Examine(dir, *entry).first == DT_DIR) return true;
+    } catch (const EInOutError&) {
+    }
+    return false;
+}
+
 namespace {
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -607,6 +607,39 @@ TEST_F(MainWindow, F5AndAClickOnTheSelectedFolderReadTheFoldersAgain) {
     EXPECT_TRUE(errors.empty());
 }
 
+// A folder without subfolders shows no expand arrow, before it is opened
+// too, and F5 tells again; F5 keeps the selection in view when folders come
+// above it, and a folder set by its path stands towards the tree's middle.
+TEST_F(MainWindow, TheTreeShowsArrowsOnlyForFoldersWithSubfoldersAndKeepsItsPlace) {
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(::mkdir((Desktop() + "/m" + std::to_string(100 + i)).c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((Desktop() + "/m100/inner").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((Desktop() + "/m101/.hidden").c_str(), 0755), 0);
+    OpenWindow();
+    auto indicator = [](int row) {
+        QTreeWidgetItem* item = Form1->ShellTreeView1->topLevelItem(0)->child(row);
+        return item->childIndicatorPolicy();
+    };
+    EXPECT_EQ(indicator(0), QTreeWidgetItem::ShowIndicator) << "m100 holds a folder";
+    EXPECT_EQ(indicator(1), QTreeWidgetItem::DontShowIndicatorWhenChildless) << "m101, hidden";
+    EXPECT_EQ(indicator(2), QTreeWidgetItem::DontShowIndicatorWhenChildless) << "m102, none";
+    ASSERT_EQ(::mkdir((Desktop() + "/m102/new").c_str(), 0755), 0);
+    Form1->ShellTreeView1->Refresh();
+    EXPECT_EQ(indicator(2), QTreeWidgetItem::ShowIndicator) << "F5 sees the new subfolder";
+
+    QTreeWidget& tree = *Form1->ShellTreeView1;
+    auto viewRect = [&] { return tree.viewport()->rect(); };
+    auto shownAt = [&] { return tree.visualItemRect(tree.currentItem()); };
+    Form1->ShellTreeView1->SetPath(Desktop() + "/m140");
+    QRect middle = viewRect().adjusted(0, viewRect().height() / 4, 0, -viewRect().height() / 4);
+    EXPECT_TRUE(middle.intersects(shownAt())) << shownAt().y() << " of " << viewRect().height();
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(::mkdir((Desktop() + "/a" + std::to_string(100 + i)).c_str(), 0755), 0);
+    Form1->ShellTreeView1->Refresh();
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), Desktop() + "/m140");
+    EXPECT_TRUE(viewRect().contains(shownAt())) << "F5 pushed the selection out of view";
+}
+
 TEST_F(MainWindow, RefreshAddsAndRemovesSubfoldersAnywhereInTheTree) {
     for (const char* name : {"p", "p/m", "q", "q/old"})
         ASSERT_EQ(::mkdir((Desktop() + "/" + name).c_str(), 0755), 0);

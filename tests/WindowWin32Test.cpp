@@ -494,6 +494,42 @@ TEST_F(MainWindow, FolderTreeLoadsOnOpeningAndF5ReadsTheFoldersAgain) {
     ExpectShows(folder, 1);
 }
 
+// A folder without subfolders shows no expand button before it is opened, and
+// F5 tells again; a folder set by its path stands towards the tree's middle.
+TEST_F(MainWindow, TheTreeShowsButtonsOnlyForFoldersWithSubfolders) {
+    std::string folder = Folder("p", 0);
+    for (int i = 0; i < 60; ++i)
+        MakeFolder(folder + "\\m" + std::to_string(100 + i));
+    MakeFolder(folder + "\\m100\\inner");
+    OpenWindowOn(folder);
+    HWND tree = Form1->ShellTreeView1->Handle();
+    HTREEITEM selected = TreeView_GetSelection(tree);
+    TreeView_Expand(tree, selected, TVE_EXPAND);
+    auto hasButton = [&](int row) {
+        HTREEITEM item = TreeView_GetChild(tree, selected);
+        for (int i = 0; i < row; ++i)
+            item = TreeView_GetNextSibling(tree, item);
+        TVITEMW data{};
+        data.mask = TVIF_CHILDREN;
+        data.hItem = item;
+        TreeView_GetItem(tree, &data);
+        return data.cChildren != 0;
+    };
+    EXPECT_TRUE(hasButton(0)) << "m100 holds a folder";
+    EXPECT_FALSE(hasButton(1)) << "m101 holds none";
+    MakeFolder(folder + "\\m101\\new");
+    ::PostMessageW(tree, WM_KEYDOWN, VK_F5, 1);
+    Application->ProcessMessages();
+    EXPECT_TRUE(hasButton(1)) << "F5 sees the new subfolder";
+
+    Form1->ShellTreeView1->SetPath(folder + "\\m140");
+    RECT item{}, view{};
+    ASSERT_TRUE(TreeView_GetItemRect(tree, TreeView_GetSelection(tree), &item, TRUE));
+    ::GetClientRect(tree, &view);
+    EXPECT_GT(item.top, view.bottom / 4);
+    EXPECT_LT(item.bottom, view.bottom * 3 / 4);
+}
+
 TEST_F(MainWindow, FileListShowsNamesInOrderAndWhole) {
     std::string folder = files_ / "src";
     MakeFolder(folder);

@@ -211,7 +211,10 @@ QTreeWidgetItem* TShellTreeView::NewFolder(const QString& text, const std::strin
     item->setToolTip(0, DisplayName(path));
     item->setIcon(0, folderIcon_);
     item->setData(0, kPathRole, ToBytes(path));
-    item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    // No expand arrow for a folder without subfolders, as file managers show it.
+    item->setChildIndicatorPolicy(HasVisibleSubfolder(path)
+                                      ? QTreeWidgetItem::ShowIndicator
+                                      : QTreeWidgetItem::DontShowIndicatorWhenChildless);
     return item;
 }
 
@@ -262,7 +265,12 @@ bool TShellTreeView::IsRootEntry(const QTreeWidgetItem* item) const {
 // Besides the listed folders a folder holds the root's entries and hidden
 // folders opened by their path; those stay while they exist.
 void TShellTreeView::ReloadChildren(QTreeWidgetItem* item) {
-    if (!item->data(0, kLoadedRole).toBool()) return;
+    if (!item->data(0, kLoadedRole).toBool()) {
+        item->setChildIndicatorPolicy(HasVisibleSubfolder(ItemPath(item))
+                                          ? QTreeWidgetItem::ShowIndicator
+                                          : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        return;
+    }
     std::string path = ItemPath(item);
     std::vector<std::string> listed;
     for (const std::string& name : SubfolderNames(path))
@@ -305,6 +313,8 @@ void TShellTreeView::Refresh() {
         if (current) setCurrentItem(current);
         for (int i = 0; i < topLevelItemCount(); ++i)
             ReloadChildren(topLevelItem(i));
+        // Folders added above the selection must not push it out of view.
+        if (QTreeWidgetItem* selected = currentItem()) scrollToItem(selected);
     }
     CurrentFolderChanged();
 }
@@ -353,7 +363,8 @@ void TShellTreeView::SetPath(const std::string& text) {
         start = end + 1;
     }
     setCurrentItem(item);
-    scrollToItem(item);
+    // Towards the middle, so that the folders around it show too.
+    scrollToItem(item, QAbstractItemView::PositionAtCenter);
 }
 
 void TShellTreeView::CurrentFolderChanged() {

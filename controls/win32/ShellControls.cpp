@@ -210,8 +210,12 @@ void TShellTreeView::LoadChildren(HTREEITEM item) {
     folder->Loaded = true;
     std::string path = folder->Path;
     std::vector<std::string> names = SubfolderNames(path);
-    for (const std::string& name : names)
-        AddFolder(item, Wide(name), JoinPath(path, name));
+    // No expand button for a folder without subfolders, as Explorer shows it.
+    for (const std::string& name : names) {
+        std::string childPath = JoinPath(path, name);
+        HTREEITEM child = AddFolder(item, Wide(name), childPath);
+        if (!HasVisibleSubfolder(childPath)) SetHasChildren(child, false);
+    }
     if (names.empty() && !TreeView_GetChild(Handle(), item)) SetHasChildren(item, false);
 }
 
@@ -226,7 +230,11 @@ bool TShellTreeView::IsRootEntry(HTREEITEM item) const {
 // folders opened by their path; those stay while they exist.
 void TShellTreeView::ReloadChildren(HTREEITEM item) {
     TFolder* folder = FolderOf(item);
-    if (!folder || !folder->Loaded) return;
+    if (!folder) return;
+    if (!folder->Loaded) {
+        if (!IsRootEntry(item)) SetHasChildren(item, HasVisibleSubfolder(folder->Path));
+        return;
+    }
     std::string path = folder->Path;
     std::vector<std::string> names = SubfolderNames(path);
     // Windows names folders without regard to case: a folder renamed only in
@@ -252,6 +260,7 @@ void TShellTreeView::ReloadChildren(HTREEITEM item) {
         auto found = kept.find(FoldedCase(childPath));
         if (found == kept.end()) {
             previous = AddFolder(item, Wide(name), childPath, -1, previous);
+            if (!HasVisibleSubfolder(childPath)) SetHasChildren(previous, false);
             continue;
         }
         previous = found->second;
@@ -344,6 +353,14 @@ void TShellTreeView::SetPath(const std::string& text) {
     }
     Select(item);
     TreeView_EnsureVisible(Handle(), item);
+    // Towards the middle, so that the folders around it show too.
+    HTREEITEM first = item;
+    for (int above = TreeView_GetVisibleCount(Handle()) / 2; above > 0; --above) {
+        HTREEITEM previous = TreeView_GetPrevVisible(Handle(), first);
+        if (!previous) break;
+        first = previous;
+    }
+    TreeView_SelectSetFirstVisible(Handle(), first);
 }
 
 void TShellTreeView::Select(HTREEITEM item) {
