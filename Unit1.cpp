@@ -1,8 +1,11 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "FolderListing.h"
 #include "IoError.h"
 #include "ReportPath.h"
+#include "ReportText.h"
+#include "ScanReports.h"
 #include "TextFile.h"
 
 namespace kolbrant {
@@ -65,7 +68,28 @@ void TForm1::CreateControls() {
     PlaceControl(Button1, 8, 488, 273, 57, akLeft | akBottom);
     Button1->OnClick = [] { Form1->Button1Click(); };
 
-    SetTabOrder({ShellTreeView1, ShellListView1, Button1});
+    ResultLabel = new TLabel(this);
+    ResultLabel->SetCaption("");
+    PlaceControl(ResultLabel, 290, 492, akLeft | akBottom);
+    ResultLabel->SetMaxWidth(559);
+
+    OpenReportButton = new TButton(this);
+    OpenReportButton->SetCaption("&Otevřít zprávu");
+    PlaceControl(OpenReportButton, 290, 514, 140, 28, akLeft | akBottom);
+    OpenReportButton->OnClick = [] { Form1->OpenReportButtonClick(); };
+
+    CopyBBCodeButton = new TButton(this);
+    CopyBBCodeButton->SetCaption("&Kopírovat BBCode");
+    PlaceControl(CopyBBCodeButton, 436, 514, 140, 28, akLeft | akBottom);
+    CopyBBCodeButton->OnClick = [] { Form1->CopyBBCodeButtonClick(); };
+    OpenReportButton->SetEnabled(false);
+    CopyBBCodeButton->SetEnabled(false);
+
+    AddShortcut("Ctrl+L", [] { Form1->GoToTypedFolder(); });
+    AddShortcut("F1", [] { Form1->ShowAbout(); });
+    SetOnDropPath([](const std::string& path) { Form1->GoToDroppedPath(path); });
+
+    SetTabOrder({ShellTreeView1, ShellListView1, Button1, OpenReportButton, CopyBBCodeButton});
 }
 
 void TForm1::FormCreate() {
@@ -118,6 +142,7 @@ void TForm1::ShellTreeView1Change() {
 }
 
 void TForm1::ShowFolderChange() {
+    Form1->ShowRunResult(nullptr);
     int filesListed = Form1->ShellListView1->Count();
     Form1->Label2->SetCaption(ProgressText(0, filesListed));
     Form1->Gauge1->SetMaxValue(filesListed);
@@ -133,9 +158,89 @@ void TForm1::Button1Click() {
     Form1->shownAt_ = std::chrono::steady_clock::now();
     TScanOptions options;
     options.WhileScanning = [] { Form1->KeepShowing(); };
-    RunBracketScan(
-        Form1->ShellTreeView1->Path(), Form1->ShellListView1->ItemPaths(),
-        [](const TScanProgress& progress) { Form1->ShowProgress(progress); }, options);
+    std::int64_t findings = 0;
+    try {
+        findings = RunBracketScan(
+            Form1->ShellTreeView1->Path(), Form1->ShellListView1->ItemPaths(),
+            [](const TScanProgress& progress) { Form1->ShowProgress(progress); }, options);
+    } catch (...) {
+        Form1->ResultLabel->SetCaption("Prohledávání selhalo, zprávy jsou neúplné");
+        throw;
+    }
+    Form1->ShowRunResult(&findings);
+}
+
+namespace {
+
+// The working directory, where the reports and conf.ini are.
+std::string WorkingDirectory() {
+    return NormalFolderPath(".").value_or(".");
+}
+
+} // namespace
+
+// The result of a run that wrote its reports, and the actions on them; with
+// no run (nullptr: a folder change), nothing.
+void TForm1::ShowRunResult(const std::int64_t* findings) {
+    std::string text;
+    if (findings)
+        text = (*findings == 0 ? std::string("Bez nálezů")
+                               : "Nalezeno: " + std::to_string(*findings)) +
+               " — vystup.txt a vystupBB.txt v " + DisplayPath(WorkingDirectory());
+    Form1->ResultLabel->SetCaption(text);
+    Form1->OpenReportButton->SetEnabled(findings != nullptr);
+    Form1->CopyBBCodeButton->SetEnabled(findings != nullptr);
+}
+
+void TForm1::OpenReportButtonClick() {
+    Application->OpenDocument(JoinPath(WorkingDirectory(), kPlainReportName));
+}
+
+// The BBCode report as text, ready to be pasted into a forum post.
+void TForm1::CopyBBCodeButtonClick() {
+    std::string report;
+    try {
+        TInputFile file(kBBCodeReportName);
+        unsigned char buffer[64 * 1024];
+        while (std::size_t got = file.Read(buffer, sizeof buffer))
+            report.append(reinterpret_cast<const char*>(buffer), got);
+        file.Close();
+    } catch (EInOutError& error) {
+        error.NameFile(kBBCodeReportName);
+        throw;
+    }
+    Application->CopyText(ReportTextForPeople(report));
+}
+
+// Ctrl+L: a folder reached by typing or pasting its path.
+void TForm1::GoToTypedFolder() {
+    std::optional<std::string> typed = Application->AskText(
+        "Přejít do složky", "Cesta ke složce:", DisplayPath(Form1->ShellTreeView1->Path()));
+    if (!typed) return;
+    if (typed->empty()) throw ESettingPath(*typed);
+    Form1->ShellTreeView1->SetPath(PathFromDisplay(*typed));
+}
+
+// A folder dropped from a file manager becomes the current one; a file, its folder.
+void TForm1::GoToDroppedPath(const std::string& path) {
+    Form1->ShellTreeView1->SetPath(NormalFolderPath(path) ? path : ParentFolder(path));
+}
+
+void TForm1::ShowAbout() {
+    Application->ShowInformation(
+        "O programu",
+        "Kolbrant 0.3\n\n"
+        "Hledá v textových souborech bloky ve složených závorkách { }, kterým chybí "
+        "kulatá ( ) nebo hranatá [ ] závorka.\n\n"
+        "Zprávy vystup.txt a vystupBB.txt a soubor conf.ini se zapisují do pracovní složky:\n" +
+            DisplayPath(WorkingDirectory()) +
+            "\n\n"
+            "Licence: MIT\n\n"
+            "Klávesy:\n"
+            "F5 – znovu načte složky\n"
+            "Ctrl+L – přejde do složky podle cesty\n"
+            "F1 – tyto informace\n"
+            "Enter nebo mezerník na „Go!“ – spustí prohledávání");
 }
 
 // Each file's count is set at once; the screen takes it with the next frame

@@ -22,6 +22,12 @@ public:
     TShellListView* ShellListView1 = nullptr;
     TButton* Button1 = nullptr;
 
+    // Ours, in the free area to the right of "Go!": the last run's result,
+    // and what the user can do with its reports.
+    TLabel* ResultLabel = nullptr;
+    TButton* OpenReportButton = nullptr;
+    TButton* CopyBBCodeButton = nullptr;
+
     void FormCreate();
     void FormResize();
     void FormClose();
@@ -37,6 +43,12 @@ private:
     void ShowFolderChange();
     void ShowProgress(const TScanProgress& progress);
     void KeepShowing();
+    void ShowRunResult(const std::int64_t* findings);
+    void OpenReportButtonClick();
+    void CopyBBCodeButtonClick();
+    void GoToTypedFolder();
+    void GoToDroppedPath(const std::string& path);
+    void ShowAbout();
 
     // What the screen shows of a run: when it was last brought up to date,
     // and whether the progress text has changed since.

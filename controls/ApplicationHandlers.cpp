@@ -3,6 +3,7 @@
 // ShowException, DropInputMadeMeanwhile and CloseMainForm.
 
 #include "Application.h"
+#include "ControlErrors.h"
 #include "FolderListing.h"
 #include "IoError.h"
 #include "ScanReports.h"
@@ -64,6 +65,8 @@ bool IsRelative(const std::string& path) {
 
 std::string ErrorBoxText(const std::exception& error) {
     std::string text = WithFullStop(ErrorMessage(error));
+    if (const auto* open = dynamic_cast<const EDocumentNotOpened*>(&error))
+        return text + "\n" + open->Path();
     const auto* io = dynamic_cast<const EInOutError*>(&error);
     if (!io || io->Path().empty()) return text;
     const std::string& path = io->Path();

@@ -75,6 +75,10 @@ std::optional<std::string> NormalFolderPath(const std::string& text);
 // POSIX, "\\" on Windows (where a folder ending in "/" keeps it).
 std::string JoinPath(const std::string& folderPath, const std::string& name);
 
+// The folder a path stands in: the path up to its last separator (on
+// Windows "\\" or "/"), a root ("/", "C:\\") kept whole; empty for a bare name.
+std::string ParentFolder(const std::string& path);
+
 // Sorts names as a file manager does: case-insensitive, digit runs compared by
 // value ("a2" before "a10"), in the user's locale; under the C/POSIX locale a
 // locale-independent natural order; on Windows Explorer's (StrCmpLogicalW).

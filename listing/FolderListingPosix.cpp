@@ -181,6 +181,12 @@ std::string JoinPath(const std::string& folderPath, const std::string& name) {
     return path += name;
 }
 
+std::string ParentFolder(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 TFolderFiles ListFolderFilesAndInodes(const std::string& folderPath) {
     std::vector<TEntry> entries = ListEntries(folderPath, TEntryKind::Files);
     TFolderFiles files;

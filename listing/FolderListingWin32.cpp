@@ -161,6 +161,13 @@ std::optional<std::string> NormalFolderPath(const std::string& text) {
     return Utf8FromWide(full);
 }
 
+std::string ParentFolder(const std::string& path) {
+    std::size_t separator = path.find_last_of("\\/");
+    if (separator == std::string::npos) return {};
+    // "C:\\" stays a folder; "C:\\a" stands in it.
+    return path.substr(0, separator == 2 && path[1] == ':' ? 3 : separator);
+}
+
 std::string JoinPath(const std::string& folderPath, const std::string& name) {
     std::string path = folderPath;
     if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';

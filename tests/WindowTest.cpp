@@ -1,20 +1,27 @@
 #include "Application.h"
 #include "Contrast.h"
 #include "IoError.h"
+#include "ReportText.h"
 #include "ScanRun.h"
 #include "TestFiles.h"
 #include "Unit1.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeWidgetItem>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdlib>
@@ -521,6 +528,161 @@ TEST_F(MainWindow, ARunPaintsOnceAFrameAndKeepsTheWindowAlive) {
     EXPECT_LE(static_cast<qint64>(label.Frames.size()), ran / 16 + 4)
         << label.Frames.size() << " paints in " << ran << " ms";
     EXPECT_EQ(Form1->ShellTreeView1->Path(), folder) << "a click during the run was dropped";
+}
+
+// After a run the window tells its result and where the reports are, and
+// offers to open the plain report and to copy the BBCode one; a failed run
+// says so, and a folder change clears it all.
+TEST_F(MainWindow, TheResultOfARunAndWhatCanBeDoneWithIt) {
+    std::string folder = Desktop() + "/src", clean = Desktop() + "/cisty";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(clean.c_str(), 0755), 0);
+    WriteFile(folder + "/a.c", "{(}\r\n{]}");
+    WriteFile(clean + "/b.c", "{()}");
+    std::vector<std::string> opened;
+    bool opens = true;
+    Application->SetDesktopHooks({[&](const std::string& path) {
+                                      opened.push_back(path);
+                                      return opens;
+                                  },
+                                  nullptr, nullptr});
+    OpenWindow();
+    EXPECT_EQ(Form1->ResultLabel->Caption(), "");
+    EXPECT_FALSE(Form1->OpenReportButton->Enabled());
+    EXPECT_FALSE(Form1->CopyBBCodeButton->Enabled());
+    // After "Go!" in the tab order.
+    auto nextTab = [](QWidget* widget) {
+        do
+            widget = widget->nextInFocusChain();
+        while (!(widget->focusPolicy() & Qt::TabFocus));
+        return widget;
+    };
+    EXPECT_EQ(nextTab(Form1->Button1), Form1->OpenReportButton);
+    EXPECT_EQ(nextTab(Form1->OpenReportButton), Form1->CopyBBCodeButton);
+    // Mnemonics work in the active window.
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+
+    const std::string where = " — vystup.txt a vystupBB.txt v " + work.Path();
+    Form1->ShellTreeView1->SetPath(folder);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(Form1->ResultLabel->Caption(), "Nalezeno: 2" + where);
+    EXPECT_EQ(Form1->ResultLabel->accessibleName().toStdString(), "Nalezeno: 2" + where);
+    EXPECT_TRUE(Form1->OpenReportButton->Enabled());
+    EXPECT_TRUE(Form1->CopyBBCodeButton->Enabled());
+
+    // Alt+O opens the plain report with the desktop's program.
+    // (A mnemonic presses its button as a short animated click.)
+    QTest::keyClick(Form1, Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(WaitFor([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, std::vector<std::string>{work / "vystup.txt"});
+    opens = false;
+    QTest::mouseClick(Form1->OpenReportButton, Qt::LeftButton);
+    EXPECT_EQ(errors, std::vector<std::string>{"Soubor nelze otevřít.\n" + work / "vystup.txt"});
+    errors.clear();
+
+    // Alt+K copies the BBCode report as text: its Windows-1250 phrases decoded.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(Form1, Qt::Key_K, Qt::AltModifier);
+    EXPECT_TRUE(WaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "[color=#008040][b][u]*** Výstup pro adresář: " + folder +
+                  "[/u][/b][/color]\r\n"
+                  " - V souboru \"[color=#FF8000]" +
+                  folder +
+                  "/a.c[/color]\" v NODu, který "
+                  "začíná na řádce [b]1[/b] chybí [b]1x[/b] pravá kulatá závorka - "
+                  "[color=#FF0000][b])[/b][/color] .\r\n"
+                  " - V souboru \"[color=#FF8000]" +
+                  folder +
+                  "/a.c[/color]\" v NODu, který "
+                  "začíná na řádce [b]2[/b] chybí [b]1x[/b] levá hranatá závorka - "
+                  "[color=#FF0000][b][[/b][/color] .\r\n");
+
+    Form1->ShellTreeView1->SetPath(clean);
+    EXPECT_EQ(Form1->ResultLabel->Caption(), "") << "a folder change clears the result";
+    EXPECT_FALSE(Form1->OpenReportButton->Enabled());
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(Form1->ResultLabel->Caption(), "Bez nálezů" + where);
+
+    ASSERT_EQ(::unlink((clean + "/b.c").c_str()), 0);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(Form1->ResultLabel->Caption(), "Prohledávání selhalo, zprávy jsou neúplné");
+    Application->SetDesktopHooks({});
+}
+
+// The BBCode report decoded whole also where a name holds the words the
+// decoding looks for, or bytes of its own: the path is taken as the window
+// shows paths, the phrases from Windows-1250.
+TEST(ReportText, PathsHoldingThePhrasesStayWhole) {
+    const std::string name = "/x/\" v NODu, kter\xFD/[/color]\xC5\xBE.c";
+    std::string line = " - V souboru \"[color=#FF8000]" + name +
+                       "[/color]\" v NODu, kter\xFD za\xE8\xEDn\xE1 na \xF8\xE1"
+                       "dce [b]0[/b] chyb\xED [b]1x[/b] prav\xE1 kulat\xE1 z\xE1vorka - "
+                       "[color=#FF0000][b])[/b][/color] .\r\n";
+    EXPECT_EQ(ReportTextForPeople(line),
+              " - V souboru \"[color=#FF8000]" + DisplayPath(name) +
+                  "[/color]\" v NODu, který začíná na řádce [b]0[/b] chybí [b]1x[/b] pravá "
+                  "kulatá závorka - [color=#FF0000][b])[/b][/color] .\r\n");
+}
+
+// A folder is reached by dropping it (a file: its folder) or by typing its
+// path after Ctrl+L; F1 tells what the program is and its keys.
+TEST_F(MainWindow, FoldersReachedByDropOrTypedPathAndTheAboutBox) {
+    std::string folder = Desktop() + "/hluboko", file = folder + "/soubor.c";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    WriteFile(file, "{(}");
+    std::vector<std::string> asked, told;
+    std::optional<std::string> answer;
+    Application->SetDesktopHooks({nullptr,
+                                  [&](const std::string& title, const std::string& text) {
+                                      told = {title, text};
+                                  },
+                                  [&](const std::string& title, const std::string& initial) {
+                                      asked = {title, initial};
+                                      return answer;
+                                  }});
+    OpenWindow();
+    auto drop = [](const std::string& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QPoint at = Form1->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Form1, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Form1, &dropped);
+        return true;
+    };
+    EXPECT_TRUE(drop(file));
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), folder) << "a dropped file selects its folder";
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 0 / 1" + kTen) << "a folder change";
+    EXPECT_TRUE(drop(Desktop()));
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), Desktop());
+
+    answer = folder;
+    QTest::keyClick(Form1, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Přejít do složky", Desktop()}));
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), folder);
+    answer = folder + "/soubor.c";
+    QTest::keyClick(Form1, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(errors, std::vector<std::string>{"Error setting path: \"" + file + "\""});
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), folder);
+    answer.reset();
+    errors.clear();
+    QTest::keyClick(Form1, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(errors.empty()) << "a cancelled box changes nothing";
+
+    QTest::keyClick(Form1, Qt::Key_F1);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], "O programu");
+    for (const std::string& part :
+         {std::string("Kolbrant 0.3"), work.Path(), std::string("vystup.txt"),
+          std::string("conf.ini"), std::string("MIT"), std::string("F5"), std::string("Ctrl+L"),
+          std::string("F1"), std::string("Go!")})
+        EXPECT_NE(told[1].find(part), std::string::npos) << part;
+    Application->SetDesktopHooks({});
 }
 
 // A close asked for during a run takes place after it; one that fails shows

@@ -10,6 +10,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace kolbrant {
@@ -468,6 +469,132 @@ TEST_F(MainWindow, ARunPaintsOnceAFrameAndKeepsTheWindowPainted) {
     EXPECT_GT(treePaintsWhileStanding, 0) << "the window was not painted during the run";
     EXPECT_LE(labelPaints, static_cast<int>(ran / 16 + 4))
         << labelPaints << " paints in " << ran << " ms";
+}
+
+// After a run the window tells its result and where the reports are, and
+// offers to open the plain report and to copy the BBCode one; a failed run
+// says so, and a folder change clears it all.
+TEST_F(MainWindow, TheResultOfARunAndWhatCanBeDoneWithIt) {
+    std::string folder = Folder("src", 0), clean = Folder("cisty", 0);
+    WriteFile(folder + "\\a.c", "{(}\r\n{]}");
+    WriteFile(clean + "\\b.c", "{()}");
+    std::vector<std::string> opened;
+    Application->SetDesktopHooks({[&](const std::string& path) {
+                                      opened.push_back(path);
+                                      return true;
+                                  },
+                                  nullptr, nullptr});
+    OpenWindowOn(folder);
+    HWND result = Form1->ResultLabel->Handle();
+    EXPECT_EQ(WindowTextOf(result), "");
+    EXPECT_FALSE(Form1->OpenReportButton->Enabled());
+
+    const std::string where = " — vystup.txt a vystupBB.txt v " + work_.Path();
+    ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(WindowTextOf(result), "Nalezeno: 2" + where) << "read by screen readers";
+    EXPECT_TRUE(Form1->OpenReportButton->Enabled());
+    EXPECT_EQ(::GetNextDlgTabItem(Form1->Handle(), Form1->Button1->Handle(), FALSE),
+              Form1->OpenReportButton->Handle())
+        << "after Go! in the tab order";
+    ::SendMessageW(Form1->OpenReportButton->Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(opened, std::vector<std::string>{work_ / "vystup.txt"});
+
+    // The BBCode report as Unicode text: its Windows-1250 phrases decoded.
+    ::SendMessageW(Form1->CopyBBCodeButton->Handle(), BM_CLICK, 0, 0);
+    std::string copied;
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    if (HANDLE text = ::GetClipboardData(CF_UNICODETEXT)) {
+        copied = Utf8FromWide(static_cast<const wchar_t*>(::GlobalLock(text)));
+        ::GlobalUnlock(text);
+    }
+    ::CloseClipboard();
+    EXPECT_EQ(copied, "[color=#008040][b][u]*** Výstup pro adresář: " + folder +
+                          "[/u][/b][/color]\r\n"
+                          " - V souboru \"[color=#FF8000]" +
+                          folder +
+                          "\\a.c[/color]\" v NODu, "
+                          "který začíná na řádce [b]1[/b] chybí [b]1x[/b] pravá kulatá závorka - "
+                          "[color=#FF0000][b])[/b][/color] .\r\n"
+                          " - V souboru \"[color=#FF8000]" +
+                          folder +
+                          "\\a.c[/color]\" v NODu, "
+                          "který začíná na řádce [b]2[/b] chybí [b]1x[/b] levá hranatá závorka - "
+                          "[color=#FF0000][b][[/b][/color] .\r\n");
+
+    Form1->ShellTreeView1->SetPath(clean);
+    EXPECT_EQ(WindowTextOf(result), "") << "a folder change clears the result";
+    EXPECT_FALSE(Form1->CopyBBCodeButton->Enabled());
+    ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(WindowTextOf(result), "Bez nálezů" + where);
+    ASSERT_TRUE(::DeleteFileW(WideFromUtf8(clean + "\\b.c").c_str()));
+    ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(WindowTextOf(result), "Prohledávání selhalo, zprávy jsou neúplné");
+    Application->SetDesktopHooks({});
+}
+
+// Presses keys as the window gets them, with Ctrl held where asked.
+void PressKey(HWND window, UINT key, bool withControl) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = withControl ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+    ::PostMessageW(window, WM_KEYDOWN, key, 1);
+    Application->ProcessMessages();
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+}
+
+// A folder is reached by dropping it (a file: its folder) or by typing its
+// path after Ctrl+L; F1 tells what the program is and its keys.
+TEST_F(MainWindow, FoldersReachedByDropOrTypedPathAndTheAboutBox) {
+    std::string folder = Folder("hluboko", 0), file = folder + "\\soubor.c";
+    WriteFile(file, "{(}");
+    std::vector<std::string> asked, told;
+    std::optional<std::string> answer;
+    Application->SetDesktopHooks({nullptr,
+                                  [&](const std::string& title, const std::string& text) {
+                                      told = {title, text};
+                                  },
+                                  [&](const std::string& title, const std::string& initial) {
+                                      asked = {title, initial};
+                                      return answer;
+                                  }});
+    OpenWindowOn(files_.Path());
+    // A drop as the shell delivers it: DROPFILES and the paths after it.
+    auto drop = [](const std::string& path) {
+        std::wstring wide = WideFromUtf8(path);
+        std::size_t bytes = sizeof(DROPFILES) + (wide.size() + 2) * sizeof(wchar_t);
+        HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+        auto* header = static_cast<DROPFILES*>(::GlobalLock(memory));
+        header->pFiles = sizeof(DROPFILES);
+        header->fWide = TRUE;
+        std::memcpy(header + 1, wide.c_str(), wide.size() * sizeof(wchar_t));
+        ::GlobalUnlock(memory);
+        ::SendMessageW(Form1->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    };
+    drop(file);
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), folder) << "a dropped file selects its folder";
+    ExpectShows(folder, 1);
+    drop(files_.Path());
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), files_.Path());
+
+    answer = folder;
+    PressKey(Form1->ShellTreeView1->Handle(), 'L', true);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Přejít do složky", files_.Path()}));
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), folder);
+    answer = file;
+    PressKey(Form1->ShellTreeView1->Handle(), 'L', true);
+    EXPECT_EQ(errors, std::vector<std::string>{"Error setting path: \"" + file + "\""});
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), folder);
+
+    PressKey(Form1->ShellTreeView1->Handle(), VK_F1, false);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], "O programu");
+    for (const std::string& part : {std::string("Kolbrant 0.3"), work_.Path(),
+                                    std::string("conf.ini"), std::string("Ctrl+L")})
+        EXPECT_NE(told[1].find(part), std::string::npos) << part;
+    Application->SetDesktopHooks({});
 }
 
 TEST_F(MainWindow, FolderTreeLoadsOnOpeningAndF5ReadsTheFoldersAgain) {

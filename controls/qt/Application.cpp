@@ -1,17 +1,23 @@
 #include "Application.h"
 
+#include "ControlErrors.h"
 #include "Form.h"
 #include "IoError.h"
 #include "ScanStop.h"
+#include "StdControls.h"
 
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QIcon>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QUrl>
 
 #include <csignal>
 #include <exception>
@@ -127,6 +133,40 @@ void TApplication::HandleEventsButInput() {
 
 void TApplication::CloseMainForm() {
     if (mainForm_) mainForm_->close();
+}
+
+void TApplication::OpenDocument(const std::string& path) {
+    bool opened = desktopHooks_.OpenDocument
+                      ? desktopHooks_.OpenDocument(path)
+                      : QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(
+                            QByteArray(path.data(), static_cast<qsizetype>(path.size())))));
+    if (!opened) throw EDocumentNotOpened(DisplayPath(path));
+}
+
+void TApplication::CopyText(const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+void TApplication::ShowInformation(const std::string& title, const std::string& text) {
+    if (desktopHooks_.ShowInformation) {
+        desktopHooks_.ShowInformation(title, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, QString::fromStdString(title),
+                    QString::fromStdString(text), QMessageBox::Ok, mainForm_);
+    box.exec();
+}
+
+std::optional<std::string> TApplication::AskText(const std::string& title,
+                                                 const std::string& prompt,
+                                                 const std::string& initial) {
+    if (desktopHooks_.AskText) return desktopHooks_.AskText(title, initial);
+    bool entered = false;
+    QString text = QInputDialog::getText(mainForm_, QString::fromStdString(title),
+                                         QString::fromStdString(prompt), QLineEdit::Normal,
+                                         QString::fromStdString(initial), &entered);
+    if (!entered) return std::nullopt;
+    return text.toStdString();
 }
 
 QString TApplication::Title() const {

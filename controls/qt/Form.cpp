@@ -3,9 +3,15 @@
 #include "Application.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
+#include <QUrl>
 #include <QWindow>
 
 namespace kolbrant {
@@ -133,6 +139,41 @@ void TForm::moveEvent(QMoveEvent* event) {
 void TForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     ApplyMinOuterSize();
+}
+
+void TForm::AddShortcut(const char* keys, TNotifyEvent action) {
+    auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this,
+            [action = std::move(action)] { Application->CallHandler(action); });
+}
+
+void TForm::SetOnDropPath(std::function<void(const std::string& path)> onDrop) {
+    onDropPath_ = std::move(onDrop);
+    setAcceptDrops(static_cast<bool>(onDropPath_));
+}
+
+namespace {
+
+// The first local file of a drop, as raw bytes; empty when it holds none.
+std::string FirstLocalPath(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return QFile::encodeName(url.toLocalFile()).toStdString();
+    return {};
+}
+
+} // namespace
+
+void TForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (onDropPath_ && !FirstLocalPath(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void TForm::dropEvent(QDropEvent* event) {
+    std::string path = FirstLocalPath(event->mimeData());
+    if (!onDropPath_ || path.empty()) return;
+    event->acceptProposedAction();
+    Application->CallHandler([&] { onDropPath_(path); });
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

@@ -67,6 +67,15 @@ public:
     // screen, so that a design larger than the screen still fits it.
     void FitInto(const QRect& area);
 
+    // Runs the action, through the application, when these keys ("F1",
+    // "Ctrl+L") are pressed anywhere in the window.
+    void AddShortcut(const char* keys, TNotifyEvent action);
+
+    // Called with the path (raw bytes) of a file or folder dropped onto the
+    // window from a file manager, the first one of several; set, the window
+    // takes drops of local files.
+    void SetOnDropPath(std::function<void(const std::string& path)> onDrop);
+
     // Runs once, after CreateControls, when every control exists.
     void AfterControlsCreated(TNotifyEvent step) {
         afterControlsCreated_.push_back(std::move(step));
@@ -84,6 +93,8 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     struct TPlacement {
@@ -100,6 +111,7 @@ private:
     QSize designClientSize_;
     QSize minOuterSize_;
     std::vector<TNotifyEvent> afterControlsCreated_;
+    std::function<void(const std::string& path)> onDropPath_;
 };
 
 } // namespace kolbrant

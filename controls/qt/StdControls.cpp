@@ -40,6 +40,7 @@ bool TLabel::IsElided() const {
 void TLabel::SetCaption(const QString& caption) {
     if (caption == caption_) return;
     caption_ = caption;
+    setAccessibleName(caption);
     fitted_ = false;
     if (fitPosted_) return;
     fitPosted_ = true;
@@ -165,6 +166,10 @@ void TButton::keyPressEvent(QKeyEvent* event) {
 
 std::string DisplayPath(const std::string& path) {
     return QFile::decodeName(path.c_str()).toStdString();
+}
+
+std::string PathFromDisplay(const std::string& text) {
+    return QFile::encodeName(QString::fromStdString(text)).toStdString();
 }
 
 } // namespace kolbrant

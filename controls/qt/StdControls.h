@@ -69,8 +69,12 @@ class TButton : public QPushButton {
 public:
     explicit TButton(QWidget* parent);
 
+    // "&" marks the letter that Alt with it presses the button by.
     void SetCaption(const std::string& caption) { setText(QString::fromStdString(caption)); }
     std::string Caption() const { return text().toStdString(); }
+
+    void SetEnabled(bool enabled) { setEnabled(enabled); }
+    bool Enabled() const { return isEnabled(); }
 
     TNotifyEvent OnClick;
 
@@ -81,5 +85,9 @@ protected:
 // A path (raw bytes) as the window shows it: in UTF-8, decoded as the file
 // system's names are.
 std::string DisplayPath(const std::string& path);
+
+// The path (raw bytes) of a text the user typed (UTF-8), encoded as the file
+// system's names are.
+std::string PathFromDisplay(const std::string& text);
 
 } // namespace kolbrant

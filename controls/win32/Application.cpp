@@ -1,11 +1,16 @@
 #include "Application.h"
 
 #include "Control.h"
+#include "ControlErrors.h"
 #include "Form.h"
 #include "IoError.h"
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
+
+#include <cstring>
+#include <vector>
 
 namespace kolbrant {
 
@@ -112,6 +117,156 @@ void TApplication::HandleEventsButInput() {
 
 void TApplication::CloseMainForm() {
     if (mainForm_ && mainForm_->Handle()) ::PostMessageW(mainForm_->Handle(), WM_CLOSE, 0, 0);
+}
+
+void TApplication::OpenDocument(const std::string& path) {
+    bool opened = false;
+    if (desktopHooks_.OpenDocument) {
+        opened = desktopHooks_.OpenDocument(path);
+    } else {
+        HWND owner = mainForm_ ? mainForm_->Handle() : nullptr;
+        auto result = reinterpret_cast<INT_PTR>(
+            ::ShellExecuteW(owner, L"open", Wide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        opened = result > 32; // smaller values are the shell's errors
+    }
+    if (!opened) throw EDocumentNotOpened(path);
+}
+
+void TApplication::CopyText(const std::string& text) {
+    std::wstring wide = Wide(text);
+    std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+    HWND owner = mainForm_ ? mainForm_->Handle() : nullptr;
+    if (!::OpenClipboard(owner)) throw IoErrorFromWin32(::GetLastError());
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    bool copied = false;
+    if (memory) {
+        if (void* target = ::GlobalLock(memory)) {
+            std::memcpy(target, wide.c_str(), bytes);
+            ::GlobalUnlock(memory);
+            copied = ::EmptyClipboard() && ::SetClipboardData(CF_UNICODETEXT, memory);
+        }
+    }
+    DWORD error = ::GetLastError();
+    // The clipboard owns the memory once it took it.
+    if (!copied && memory) ::GlobalFree(memory);
+    ::CloseClipboard();
+    if (!copied) throw IoErrorFromWin32(error);
+}
+
+void TApplication::ShowInformation(const std::string& title, const std::string& text) {
+    if (desktopHooks_.ShowInformation) {
+        desktopHooks_.ShowInformation(title, text);
+        return;
+    }
+    HWND owner = mainForm_ ? mainForm_->Handle() : nullptr;
+    ::MessageBoxW(owner, Wide(text).c_str(), Wide(title).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+namespace {
+
+// A dialog template in memory: the box of AskText, a prompt, a line to type
+// in, OK and Cancel, in dialog units. Items start on DWORD boundaries.
+class TDialogTemplate {
+public:
+    TDialogTemplate(const std::wstring& title, short width, short height) {
+        Align();
+        Add32(DS_MODALFRAME | DS_CENTER | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU);
+        Add32(0);
+        count_ = words_.size();
+        Add16(0); // items, counted as they are added
+        Add16(0), Add16(0), Add16(static_cast<WORD>(width)), Add16(static_cast<WORD>(height));
+        Add16(0), Add16(0); // no menu, the standard class
+        AddText(title);
+        Add16(8);
+        AddText(L"MS Shell Dlg");
+    }
+
+    void AddItem(WORD atom, DWORD style, short x, short y, short width, short height, WORD id,
+                 const std::wstring& text) {
+        Align();
+        Add32(style | WS_CHILD | WS_VISIBLE), Add32(0);
+        Add16(static_cast<WORD>(x)), Add16(static_cast<WORD>(y));
+        Add16(static_cast<WORD>(width)), Add16(static_cast<WORD>(height)), Add16(id);
+        Add16(0xFFFF), Add16(atom);
+        AddText(text);
+        Add16(0); // no creation data
+        ++words_[count_];
+    }
+
+    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+
+private:
+    void Add16(WORD word) { words_.push_back(word); }
+    void Add32(DWORD value) {
+        Add16(LOWORD(value));
+        Add16(HIWORD(value));
+    }
+    void AddText(const std::wstring& text) {
+        for (wchar_t c : text)
+            Add16(static_cast<WORD>(c));
+        Add16(0);
+    }
+    void Align() {
+        if (words_.size() % 2) Add16(0);
+    }
+
+    std::vector<WORD> words_;
+    std::size_t count_ = 0;
+};
+
+constexpr WORD kButtonAtom = 0x0080, kEditAtom = 0x0081, kStaticAtom = 0x0082;
+constexpr WORD kTextId = 100;
+
+struct TAskedText {
+    std::wstring Text;
+};
+
+INT_PTR CALLBACK AskTextProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* asked = reinterpret_cast<TAskedText*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG:
+        ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        asked = reinterpret_cast<TAskedText*>(lParam);
+        ::SetDlgItemTextW(dialog, kTextId, asked->Text.c_str());
+        ::SendDlgItemMessageW(dialog, kTextId, EM_SETSEL, 0, -1);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            HWND edit = ::GetDlgItem(dialog, kTextId);
+            std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(edit)) + 1, L'\0');
+            text.resize(static_cast<std::size_t>(
+                ::GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+            asked->Text = text;
+            ::EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            ::EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        break;
+    default: break;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+std::optional<std::string> TApplication::AskText(const std::string& title,
+                                                 const std::string& prompt,
+                                                 const std::string& initial) {
+    if (desktopHooks_.AskText) return desktopHooks_.AskText(title, initial);
+    TDialogTemplate box(Wide(title), 300, 62);
+    box.AddItem(kStaticAtom, SS_LEFT, 7, 7, 286, 10, 0xFFFF, Wide(prompt));
+    box.AddItem(kEditAtom, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 19, 286, 14, kTextId, L"");
+    box.AddItem(kButtonAtom, BS_DEFPUSHBUTTON | WS_TABSTOP, 189, 41, 50, 14, IDOK, L"OK");
+    box.AddItem(kButtonAtom, BS_PUSHBUTTON | WS_TABSTOP, 243, 41, 50, 14, IDCANCEL, L"Zrušit");
+    TAskedText asked{Wide(initial)};
+    HWND owner = mainForm_ ? mainForm_->Handle() : nullptr;
+    INT_PTR result = ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), box.Get(), owner,
+                                               AskTextProcedure, reinterpret_cast<LPARAM>(&asked));
+    if (result != IDOK) return std::nullopt;
+    return Utf8(asked.Text);
 }
 
 std::wstring TApplication::Title() const {

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kolbrant {
@@ -73,6 +74,33 @@ public:
     using TErrorBoxHook = std::function<void(const std::string& message)>;
     void SetErrorBoxHook(TErrorBoxHook hook) { errorBoxHook_ = std::move(hook); }
 
+    // Opens a document (a path, UTF-8) with the desktop's default program for
+    // it (the shell's "open"). Raises EDocumentNotOpened when the shell cannot.
+    void OpenDocument(const std::string& path);
+
+    // Puts a text (UTF-8) on the clipboard, as Unicode text.
+    void CopyText(const std::string& text);
+
+    // A small modal box with a titled information (UTF-8), and an OK button.
+    void ShowInformation(const std::string& title, const std::string& text);
+
+    // A small modal box that asks for one line of text (UTF-8), shown with
+    // this prompt and filled in with initial; the text, or nothing when the
+    // box was cancelled.
+    std::optional<std::string> AskText(const std::string& title, const std::string& prompt,
+                                       const std::string& initial);
+
+    // Stand-ins for the desktop and the boxes above, so that tests never wait
+    // on a window: each gets what would be shown or opened; empty restores.
+    struct TDesktopHooks {
+        std::function<bool(const std::string& path)> OpenDocument;
+        std::function<void(const std::string& title, const std::string& text)> ShowInformation;
+        std::function<std::optional<std::string>(const std::string& title,
+                                                 const std::string& initial)>
+            AskText;
+    };
+    void SetDesktopHooks(TDesktopHooks hooks) { desktopHooks_ = std::move(hooks); }
+
     // The title of error boxes: the program file's name without extension.
     std::wstring Title() const;
 
@@ -93,6 +121,7 @@ private:
 
     TForm* mainForm_ = nullptr;
     TErrorBoxHook errorBoxHook_;
+    TDesktopHooks desktopHooks_;
     bool comInitialised_ = false;
     bool holding_ = false;
     bool closeAsked_ = false;

@@ -2,6 +2,11 @@
 
 #include "Application.h"
 
+#include <shellapi.h>
+
+#include <cctype>
+#include <string>
+
 namespace kolbrant {
 
 namespace {
@@ -213,15 +218,31 @@ void TForm::ApplyAnchors() {
     if (positions) ::EndDeferWindowPos(positions);
 }
 
-void TForm::AddShortcut(UINT virtualKey, TNotifyEvent action) {
-    shortcuts_.push_back({virtualKey, std::move(action)});
+void TForm::AddShortcut(UINT virtualKey, TNotifyEvent action, bool withControl) {
+    shortcuts_.push_back({virtualKey, withControl, std::move(action)});
+}
+
+// "F1" to "F24", or "Ctrl+" and a letter or digit.
+void TForm::AddShortcut(const char* keys, TNotifyEvent action) {
+    std::string text = keys;
+    bool withControl = text.rfind("Ctrl+", 0) == 0;
+    if (withControl) text = text.substr(5);
+    UINT key = text.size() > 1 && text[0] == 'F' ? VK_F1 + std::stoi(text.substr(1)) - 1
+                                                 : static_cast<UINT>(std::toupper(text[0]));
+    AddShortcut(key, std::move(action), withControl);
+}
+
+void TForm::SetOnDropPath(std::function<void(const std::string& path)> onDrop) {
+    onDropPath_ = std::move(onDrop);
+    ::DragAcceptFiles(handle_, onDropPath_ ? TRUE : FALSE);
 }
 
 bool TForm::RunShortcut(const MSG& message) {
     if (message.message != WM_KEYDOWN) return false;
     if (message.hwnd != handle_ && !::IsChild(handle_, message.hwnd)) return false;
+    bool control = ::GetKeyState(VK_CONTROL) < 0;
     for (const TShortcut& shortcut : shortcuts_) {
-        if (shortcut.VirtualKey != message.wParam) continue;
+        if (shortcut.VirtualKey != message.wParam || shortcut.WithControl != control) continue;
         Application->CallHandler(shortcut.Action);
         return true;
     }
@@ -333,6 +354,18 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         else
             Close();
         return 0;
+    case WM_DROPFILES: {
+        auto drop = reinterpret_cast<HDROP>(wParam);
+        UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+        std::wstring path(length + 1, L'\0');
+        path.resize(::DragQueryFileW(drop, 0, path.data(), length + 1));
+        ::DragFinish(drop);
+        if (onDropPath_ && !path.empty()) {
+            std::string dropped = Utf8(path);
+            Application->CallHandler([&] { onDropPath_(dropped); });
+        }
+        return 0;
+    }
     case WM_ENDSESSION:
         // Windows is ending the session: the folder is remembered as at a close.
         if (wParam) Application->CallHandler(OnClose);

@@ -3,6 +3,7 @@
 #include "Control.h"
 #include "Layout.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -72,7 +73,16 @@ public:
     }
 
     // A key that acts wherever the focus is in the window (F5).
-    void AddShortcut(UINT virtualKey, TNotifyEvent action);
+    void AddShortcut(UINT virtualKey, TNotifyEvent action, bool withControl = false);
+
+    // Runs the action, through the application, when these keys ("F1",
+    // "Ctrl+L") are pressed anywhere in the window.
+    void AddShortcut(const char* keys, TNotifyEvent action);
+
+    // Called with the path (UTF-8) of a file or folder dropped onto the window
+    // from a file manager, the first one of several; set, the window takes
+    // dropped files.
+    void SetOnDropPath(std::function<void(const std::string& path)> onDrop);
     // Runs the shortcut of a key pressed in this window; whether there was one.
     bool RunShortcut(const MSG& message);
 
@@ -110,6 +120,7 @@ private:
     };
     struct TShortcut {
         UINT VirtualKey;
+        bool WithControl;
         TNotifyEvent Action;
     };
 
@@ -135,6 +146,7 @@ private:
     std::vector<std::unique_ptr<TControl>> controls_;
     std::vector<TNotifyEvent> afterControlsCreated_;
     std::vector<TShortcut> shortcuts_;
+    std::function<void(const std::string& path)> onDropPath_;
     int nextControlId_ = 100;
 };
 

@@ -49,8 +49,12 @@ class TButton : public TControl {
 public:
     explicit TButton(TForm* form);
 
+    // "&" marks the letter that Alt with it presses the button by.
     void SetCaption(const std::string& caption);
     std::string Caption() const { return WindowTextOf(Handle()); }
+
+    void SetEnabled(bool enabled) { ::EnableWindow(Handle(), enabled); }
+    bool Enabled() const { return ::IsWindowEnabled(Handle()); }
 
     void Command(WORD code) override;
 
@@ -60,6 +64,11 @@ public:
 // A path as the window shows it, in UTF-8: on Windows paths are UTF-8 already.
 inline std::string DisplayPath(const std::string& path) {
     return path;
+}
+
+// The path (UTF-8) of a text the user typed: the same.
+inline std::string PathFromDisplay(const std::string& text) {
+    return text;
 }
 
 } // namespace kolbrant
