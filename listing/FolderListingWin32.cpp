@@ -14,22 +14,17 @@ namespace kolbrant {
 
 namespace {
 
-std::wstring JoinWide(const std::wstring& folder, const std::wstring& name) {
-    std::wstring path = folder;
-    if (path.empty() || (path.back() != L'\\' && path.back() != L'/')) path += L'\\';
-    return path += name;
-}
-
 // Whether an entry is a folder, following a link (a reparse point) to what it
 // leads to; nothing for a link that leads nowhere. A link whose target cannot
 // be examined for another reason counts as a file, so that it is listed and
 // reading it fails with its own message.
-std::optional<bool> IsFolder(const std::wstring& folder, const WIN32_FIND_DATAW& entry) {
+std::optional<bool> IsFolder(const std::string& folder, const WIN32_FIND_DATAW& entry) {
     DWORD attributes = entry.dwFileAttributes;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        HANDLE target = ::CreateFileW(JoinWide(folder, entry.cFileName).c_str(), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        HANDLE target =
+            ::CreateFileW(SystemPath(JoinPath(folder, Utf8FromWide(entry.cFileName))).c_str(), 0,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (target == INVALID_HANDLE_VALUE) {
             DWORD error = ::GetLastError();
             bool absent = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
@@ -58,15 +53,15 @@ bool ComesFirst(const std::wstring& a, const std::wstring& b) {
 // Hidden and system entries are left out, as Explorer shows a folder by
 // default.
 std::vector<std::wstring> ListEntries(const std::string& folderPath, TEntryKind kind) {
-    std::wstring folder = WideFromUtf8(folderPath);
     WIN32_FIND_DATAW entry{};
-    HANDLE find = ::FindFirstFileExW(JoinWide(folder, L"*").c_str(), FindExInfoBasic, &entry,
-                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    HANDLE find =
+        ::FindFirstFileExW(SystemPath(JoinPath(folderPath, "*")).c_str(), FindExInfoBasic, &entry,
+                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     std::vector<std::wstring> names;
     if (find == INVALID_HANDLE_VALUE) {
         DWORD error = ::GetLastError();
         // A drive's root may hold no entry at all, not even "." and "..".
-        DWORD attributes = ::GetFileAttributesW(folder.c_str());
+        DWORD attributes = ::GetFileAttributesW(SystemPath(folderPath).c_str());
         if (error == ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES &&
             (attributes & FILE_ATTRIBUTE_DIRECTORY))
             return names;
@@ -79,7 +74,7 @@ std::vector<std::wstring> ListEntries(const std::string& folderPath, TEntryKind 
         if (name != L"." && name != L".." && !hidden) {
             // A walk down the tree does not follow links (reparse points).
             bool link = entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
-            std::optional<bool> isFolder = IsFolder(folder, entry);
+            std::optional<bool> isFolder = IsFolder(folderPath, entry);
             if (isFolder && *isFolder == wantFolders && !(kind == TEntryKind::OwnFolders && link))
                 names.emplace_back(name);
         }
@@ -152,7 +147,7 @@ std::optional<std::string> NormalFolderPath(const std::string& text) {
     });
     if (!resolved) return std::nullopt;
     std::wstring& full = *resolved;
-    DWORD attributes = ::GetFileAttributesW(full.c_str());
+    DWORD attributes = ::GetFileAttributesW(SystemPath(Utf8FromWide(full)).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::nullopt;
     // "C:\" keeps its separator; every other folder loses a trailing one.

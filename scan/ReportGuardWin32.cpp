@@ -30,7 +30,7 @@ std::vector<std::uint64_t> IndexesFromFolders(const std::vector<std::string>& pa
     }
     auto buffer = std::make_unique<unsigned char[]>(kDirectoryBufferSize);
     for (const auto& [folder, names] : byFolder) {
-        HANDLE dir = ::CreateFileW(WideFromUtf8(folder).c_str(), FILE_LIST_DIRECTORY,
+        HANDLE dir = ::CreateFileW(SystemPath(folder).c_str(), FILE_LIST_DIRECTORY,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         // The files of a folder that cannot be read are examined one by one.

@@ -24,7 +24,7 @@ HANDLE Handle(std::intptr_t handle) {
 // share modes are those of the classic run-time's files: a file being read
 // may be read by others, a file being written may be read but not written.
 HANDLE OpenChecked(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
-    HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), access, share, nullptr, disposition,
+    HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), access, share, nullptr, disposition,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw IoErrorFromWin32(::GetLastError());
     return handle;
@@ -171,7 +171,7 @@ std::string ReadFirstLine(const std::string& path) {
 std::optional<TFileIdentity> RegularFileIdentity(const std::string& path) {
     // Opened, not asked for attributes: a link's attributes are its own, and
     // its target decides, as on POSIX.
-    HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), 0,
+    HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), 0,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -186,7 +186,7 @@ std::optional<TFileIdentity> RegularFileIdentity(const std::string& path) {
 std::optional<TFileIdentity> FolderIdentity(const std::string& path) {
     // A folder opens only with backup semantics, which asks for no privilege
     // when no access is asked for.
-    HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), 0,
+    HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), 0,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;

@@ -23,6 +23,15 @@ std::string AnsiFromUtf8(std::string_view text);
 // UTF-8 of text in the ANSI code page.
 std::string Utf8FromAnsi(std::string_view text);
 
+// The UTF-16 form of a path (UTF-8) as a file call takes it: the path as it
+// is while its full path is shorter than MAX_PATH - 12 (the limit of a
+// folder's own path), else its full path in the extended form "\\?\C:\..."
+// ("\\?\UNC\server\share\..." for a share), which the system does not cut
+// at MAX_PATH. A path already in that form, or a device's ("\\.\"), is
+// left as it is. The extended form takes no "/", "." or "..": they are
+// folded first.
+std::wstring SystemPath(std::string_view path);
+
 // The text of a system call that writes into a buffer of a given size and
 // returns the length written, the size needed (with the terminating NUL) when
 // the buffer is too small, or 0 on failure (GetFullPathNameW,

@@ -50,4 +50,18 @@ std::string Utf8FromAnsi(std::string_view text) {
     return Utf8FromWide(WideFrom(CP_ACP, text));
 }
 
+std::wstring SystemPath(std::string_view path) {
+    std::wstring wide = WideFromUtf8(path);
+    if (wide.rfind(L"\\\\?\\", 0) == 0 || wide.rfind(L"\\\\.\\", 0) == 0) return wide;
+    // A relative path is as long as the working directory makes it.
+    std::optional<std::wstring> full = SystemText([&](wchar_t* buffer, DWORD size) {
+        return ::GetFullPathNameW(wide.c_str(), size, buffer, nullptr);
+    });
+    // Below MAX_PATH - 12 every call takes the path as it was given, devices
+    // ("NUL", "CON") among them.
+    if (!full || full->size() < MAX_PATH - 12) return wide;
+    if (full->rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full->substr(2);
+    return L"\\\\?\\" + *full;
+}
+
 } // namespace kolbrant

@@ -495,6 +495,20 @@ TEST(ScanCommand, TakesUnicodeArgumentsAndRefusesDevices) {
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Stderr, "Error setting path: \"NUL\"\n");
 }
+
+// A folder whose path is longer than MAX_PATH is scanned, also from below, and
+// the reports name its file by its own path.
+TEST(ScanCommand, ScansAFolderPastMaxPath) {
+    TTempDir work, root;
+    const std::string deep = test::DeepFolderWithFile(root.Path(), 300, "a.c", "{(}");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{kCommand, deep}, {kCommand, "--recursive", root.Path()}}) {
+        TProcessResult result = RunProcess(arguments, work.Path());
+        EXPECT_EQ(result.ExitCode, 1) << result.Stderr;
+        std::string report = ReadFile(work / "vystup.txt");
+        EXPECT_NE(report.find("\"" + deep + "\\a.c\""), std::string::npos) << report;
+    }
+}
 #endif
 
 } // namespace

@@ -40,6 +40,17 @@ TEST(FolderListing, ListsVisibleFilesInExplorersOrder) {
     EXPECT_EQ(NormalFolderPath(dir.Path() + "/sub/..\\."), dir.Path());
     EXPECT_EQ(NormalFolderPath(dir / "b"), std::nullopt);
 }
+
+// A folder whose path is longer than MAX_PATH is listed, found by a walk and
+// folded as any other; the paths given carry no "\\?\" of their own.
+TEST(FolderListing, ListsAFolderPastMaxPath) {
+    TTempDir dir;
+    std::string deep = test::DeepFolderWithFile(dir.Path(), 300, "a.c", "{(}");
+    EXPECT_EQ(ListFolderFiles(deep), std::vector<std::string>{deep + "\\a.c"});
+    EXPECT_EQ(ListFolderTreeFiles(dir.Path()).Paths, std::vector<std::string>{deep + "\\a.c"});
+    std::size_t last = deep.rfind('\\');
+    EXPECT_EQ(NormalFolderPath(deep + "\\..\\" + deep.substr(last + 1) + "\\."), deep);
+}
 #else
 TEST(FolderListing, ListsVisibleRegularFilesAndLinksToThem) {
     TTempDir dir;

@@ -88,6 +88,13 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::strin
 // where the build put the programs under test: a build folder's path is no
 // Windows path under wine.
 std::string BesideTestProgram(const std::string& relativePath);
+
+// Makes folders of 50-letter names one in another under base (absolute) until
+// the innermost one's path is longer than longerThan characters, and in it a
+// file of this name and content; returns the innermost folder's path. Made
+// through "\\?\" paths, so that no limit of the test program's own cuts them.
+std::string DeepFolderWithFile(const std::string& base, std::size_t longerThan,
+                               const std::string& name, const std::string& bytes);
 #else
 // Runs body in a child process that has dropped root rights (when it had
 // them) and returns the child's exit code; for checks of access denied, which

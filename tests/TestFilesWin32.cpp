@@ -118,6 +118,27 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::strin
     return result;
 }
 
+std::string DeepFolderWithFile(const std::string& base, std::size_t longerThan,
+                               const std::string& name, const std::string& bytes) {
+    std::string folder = base;
+    for (int level = 0; folder.size() <= longerThan; ++level) {
+        folder += "\\" + std::string(48, 'd') + (level < 10 ? "0" : "") + std::to_string(level);
+        if (!::CreateDirectoryW((L"\\\\?\\" + WideFromUtf8(folder)).c_str(), nullptr))
+            throw std::runtime_error("cannot make " + folder);
+    }
+    HANDLE file =
+        ::CreateFileW((L"\\\\?\\" + WideFromUtf8(folder + "\\" + name)).c_str(), GENERIC_WRITE, 0,
+                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    bool done =
+        file != INVALID_HANDLE_VALUE &&
+        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    if (!done) throw std::runtime_error("cannot write " + name + " in " + folder);
+    return folder;
+}
+
 std::string BesideTestProgram(const std::string& relativePath) {
     wchar_t self[MAX_PATH];
     DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);

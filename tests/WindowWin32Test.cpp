@@ -730,6 +730,38 @@ protected:
         return {};
     }
 
+    // Starts the program in the test's working folder, presses "Go!" once its
+    // window shows a folder of this many files, closes the window and
+    // returns the program's exit code; -1 when the window never came or the
+    // program did not end.
+    int RunOnce(int files) {
+        std::wstring program = WideFromUtf8(test::BesideTestProgram(KOLBRANT_WINDOW_PROGRAM));
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        std::wstring commandLine = L"kolbrant.exe";
+        if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                              nullptr, WideFromUtf8(work_.Path()).c_str(), &startup, &process))
+            return -1;
+        TWindows windows = WaitForWindow(process.dwProcessId);
+        DWORD exitCode = static_cast<DWORD>(-1);
+        if (windows.Form && windows.Button && windows.Progress) {
+            const std::string count = std::to_string(files);
+            EXPECT_EQ(WindowTextOf(windows.Progress), "Prohledáno: 0 / " + count + kTen);
+            // The click's handler runs the whole scan before the call returns.
+            ::SendMessageW(windows.Button, BM_CLICK, 0, 0);
+            EXPECT_EQ(WindowTextOf(windows.Progress),
+                      "Prohledáno: " + count + " / " + count + kTen);
+            ::PostMessageW(windows.Form, WM_CLOSE, 0, 0);
+            if (::WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
+                ::GetExitCodeProcess(process.hProcess, &exitCode);
+        }
+        if (exitCode == static_cast<DWORD>(-1)) ::TerminateProcess(process.hProcess, 1);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+        return static_cast<int>(exitCode);
+    }
+
     TTempDir files_, work_;
 };
 
@@ -739,34 +771,24 @@ TEST_F(WindowProgram, ScansTheRememberedFolderAndSavesItAtClose) {
     WriteFile(folder + "\\one.c", "{(}\r\n");
     WriteFile(folder + "\\two.c", "{[]}");
     WriteFile(work_ / "conf.ini", folder + "\r\n");
-
-    std::wstring program = WideFromUtf8(test::BesideTestProgram(KOLBRANT_WINDOW_PROGRAM));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    std::wstring commandLine = L"kolbrant.exe";
-    ASSERT_TRUE(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                 nullptr, WideFromUtf8(work_.Path()).c_str(), &startup, &process));
-    TWindows windows = WaitForWindow(process.dwProcessId);
-    ASSERT_TRUE(windows.Form && windows.Button && windows.Progress);
-    EXPECT_EQ(WindowTextOf(windows.Progress), "Prohledáno: 0 / 2" + kTen);
-
-    // The click's handler runs the whole scan before the call returns.
-    ::SendMessageW(windows.Button, BM_CLICK, 0, 0);
-    EXPECT_EQ(WindowTextOf(windows.Progress), "Prohledáno: 2 / 2" + kTen);
-    ::PostMessageW(windows.Form, WM_CLOSE, 0, 0);
-    ASSERT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
-    DWORD exitCode = 1;
-    ::GetExitCodeProcess(process.hProcess, &exitCode);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(RunOnce(2), 0);
 
     std::string plain = ReadFile(work_ / "vystup.txt");
     EXPECT_NE(plain.find(AnsiFromUtf8(folder + "\\one.c")), std::string::npos) << plain;
     EXPECT_EQ(plain.find("two.c"), std::string::npos) << "balanced blocks make no finding";
     EXPECT_FALSE(ReadFile(work_ / "vystupBB.txt").empty());
     EXPECT_EQ(ReadFile(work_ / "conf.ini"), AnsiFromUtf8(folder) + "\r\n");
+}
+
+// A folder whose path is longer than MAX_PATH opens, is scanned and is
+// remembered as any other.
+TEST_F(WindowProgram, ScansAFolderPastMaxPath) {
+    std::string deep = test::DeepFolderWithFile(files_.Path(), 300, "a.c", "{(}");
+    WriteFile(work_ / "conf.ini", deep + "\r\n");
+    EXPECT_EQ(RunOnce(1), 0);
+    std::string plain = ReadFile(work_ / "vystup.txt");
+    EXPECT_NE(plain.find("\"" + deep + "\\a.c\""), std::string::npos) << plain;
+    EXPECT_EQ(ReadFile(work_ / "conf.ini"), deep + "\r\n");
 }
 
 } // namespace
