@@ -321,10 +321,10 @@ public:
 
     void Add(const TBracketFinding& finding, const TEditorPosition& at) {
         std::string path(finding.FilePath);
-        bool under = path.size() > base_.size() && path.compare(0, base_.size(), base_) == 0;
-        std::string location = under ? "{\"uri\":\"" + UriPath(path.substr(base_.size())) +
-                                           "\",\"uriBaseId\":\"WORKDIR\"}"
-                                     : "{\"uri\":\"" + FileUri(path) + "\"}";
+        std::optional<std::string> below = PathBelowFolder(path, base_);
+        std::string location =
+            below ? "{\"uri\":\"" + UriPath(*below) + "\",\"uriBaseId\":\"WORKDIR\"}"
+                  : "{\"uri\":\"" + FileUri(path) + "\"}";
         Print(stdout,
               std::string(results_++ == 0 ? "" : ",") + "{\"ruleId\":\"" + RuleId(finding.Missing) +
                   "\",\"level\":\"warning\",\"message\":{\"text\":" +

@@ -79,6 +79,12 @@ std::string JoinPath(const std::string& folderPath, const std::string& name);
 // Windows "\\" or "/"), a root ("/", "C:\\") kept whole; empty for a bare name.
 std::string ParentFolder(const std::string& path);
 
+// The rest of a path below a folder (folderPath given with or without a
+// trailing separator), or nothing when the path does not lie under it. On
+// Windows names match in any letter case, as the file system matches them
+// ("c:\\USERS\\x" lies under "C:\\users"); on POSIX byte for byte.
+std::optional<std::string> PathBelowFolder(const std::string& path, const std::string& folderPath);
+
 // Sorts names as a file manager does: case-insensitive, digit runs compared by
 // value ("a2" before "a10"), in the user's locale; under the C/POSIX locale a
 // locale-independent natural order; on Windows Explorer's (StrCmpLogicalW).

@@ -187,6 +187,12 @@ std::string ParentFolder(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::optional<std::string> PathBelowFolder(const std::string& path, const std::string& folderPath) {
+    std::string base = JoinPath(folderPath, "");
+    if (path.size() <= base.size() || path.compare(0, base.size(), base) != 0) return std::nullopt;
+    return path.substr(base.size());
+}
+
 TFolderFiles ListFolderFilesAndInodes(const std::string& folderPath) {
     std::vector<TEntry> entries = ListEntries(folderPath, TEntryKind::Files);
     TFolderFiles files;

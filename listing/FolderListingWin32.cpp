@@ -163,6 +163,17 @@ std::string ParentFolder(const std::string& path) {
     return path.substr(0, separator == 2 && path[1] == ':' ? 3 : separator);
 }
 
+std::optional<std::string> PathBelowFolder(const std::string& path, const std::string& folderPath) {
+    // Compared in UTF-16 by the file system's own case rule (ordinal, upper
+    // case), which also holds for letters whose cases differ in UTF-8 length.
+    std::wstring wide = WideFromUtf8(path), base = WideFromUtf8(JoinPath(folderPath, ""));
+    if (wide.size() <= base.size() ||
+        ::CompareStringOrdinal(wide.c_str(), static_cast<int>(base.size()), base.c_str(),
+                               static_cast<int>(base.size()), TRUE) != CSTR_EQUAL)
+        return std::nullopt;
+    return Utf8FromWide(std::wstring_view(wide).substr(base.size()));
+}
+
 std::string JoinPath(const std::string& folderPath, const std::string& name) {
     std::string path = folderPath;
     if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';

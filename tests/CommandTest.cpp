@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #ifdef _WIN32
@@ -386,6 +387,21 @@ TEST(ScanCommand, SarifLocations) {
         << inside.Stdout;
     EXPECT_NE(inside.Stdout.find("\"region\":{\"startLine\":1,\"startColumn\":1}"),
               std::string::npos);
+#ifdef _WIN32
+    // Under the working directory whatever the letter case of either path.
+    std::string otherCase = work.Path();
+    for (char& c : otherCase)
+        c = static_cast<char>(&c == &otherCase[0] ? std::tolower(c) : std::toupper(c));
+    for (const auto& [folder, workingDir] :
+         {std::pair{otherCase, work.Path()}, std::pair{work.Path(), otherCase}}) {
+        TProcessResult cased =
+            RunProcess({kCommand, "--format=sarif", "--no-reports", folder}, workingDir);
+        EXPECT_NE(cased.Stdout.find("\"uri\":\"m%C3%AD%20t.c\",\"uriBaseId\":\"WORKDIR\""),
+                  std::string::npos)
+            << folder << " in " << workingDir << "\n"
+            << cased.Stdout;
+    }
+#endif
     const std::string end = "],\"invocations\":[{\"executionSuccessful\":true}]}]}\n";
     ASSERT_GE(inside.Stdout.size(), end.size());
     EXPECT_EQ(inside.Stdout.substr(inside.Stdout.size() - end.size()), end);
