@@ -30,7 +30,8 @@ std::optional<TFileIdentity> StreamFileIdentity(std::FILE* stream);
 // SIGINT, SIGTERM and SIGHUP on POSIX; Ctrl+C and Ctrl+Break on Windows.
 void StopOnConsoleSignals();
 
-// The name of a signal without "SIG" ("INT"), or "?".
+// What a user knows a stop request by: the signal's name on POSIX ("SIGINT"),
+// the keys on Windows ("Ctrl+C", "Ctrl+Break"); "?" for another signal.
 std::string SignalName(int signalNumber);
 
 } // namespace kolbrant

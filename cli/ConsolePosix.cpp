@@ -32,7 +32,7 @@ void StopOnConsoleSignals() {
 
 std::string SignalName(int signalNumber) {
     const char* name = ::sigabbrev_np(signalNumber);
-    return name ? name : "?";
+    return name ? std::string("SIG") + name : "?";
 }
 
 } // namespace kolbrant

@@ -59,9 +59,9 @@ void StopOnConsoleSignals() {
 
 std::string SignalName(int signalNumber) {
     switch (signalNumber) {
-    case SIGINT: return "INT";
-    case SIGBREAK: return "BREAK";
-    case SIGTERM: return "TERM";
+    case SIGINT: return "Ctrl+C";
+    case SIGBREAK: return "Ctrl+Break";
+    case SIGTERM: return "SIGTERM";
     default: return "?";
     }
 }

@@ -586,7 +586,7 @@ int kolbrant::RunCommand(int argc, char** argv) {
     try {
         return Run(argc, argv, command);
     } catch (const EScanInterrupted& stop) {
-        std::string text = "Prohledávání přerušeno (SIG" + SignalName(stop.Signal()) + ").";
+        std::string text = "Prohledávání přerušeno (" + SignalName(stop.Signal()) + ").";
         EndSarifLog(text);
         return Report(text + "\n", kExitSignalBase + stop.Signal());
     } catch (const std::exception& error) {
