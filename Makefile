@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
 .PHONY: deps deps-windows build run format package test test-plain test-sanitize fuzz-build test-fuzz fuzz \
-	windows test-windows compare-windows clean
+	windows package-windows test-windows compare-windows clean
 
 deps:
 	scripts/install-deps.sh
@@ -65,10 +65,17 @@ windows: deps-windows
 		-DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WINDOWS_BUILD) -j$(JOBS) --target kolbrant-scan kolbrant
 
-# The tests, the window's among them, run under wine on an Xvfb display that
-# the script starts.
+# The setup $(WINDOWS_BUILD)/kolbrant-0.3-setup.exe and the portable
+# $(WINDOWS_BUILD)/kolbrant-0.3-win64.zip, signed when KOLBRANT_SIGN_PKCS12
+# (and KOLBRANT_SIGN_PASSWORD) name a certificate.
+package-windows: windows
+	cmake --build $(WINDOWS_BUILD) -j$(JOBS) --target package-windows
+
+# The tests, the window's and the setup's among them, run under wine on an
+# Xvfb display that the script starts.
 test-windows: windows
 	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
+	cmake --build $(WINDOWS_BUILD) -j$(JOBS) --target package-windows
 	scripts/test-windows.sh $(WINDOWS_BUILD) $(JOBS)
 
 # The same corpus scanned by both builds; the reports must agree.

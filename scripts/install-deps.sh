@@ -3,7 +3,8 @@
 # any of them is missing, and any further packages named as arguments (the
 # benchmarks' tools). With --windows, also the cross-compiler and wine that
 # `make windows` and `make test-windows` need (about 1.3 GB, so only then),
-# with the icon's tools and an X server for the window's tests.
+# with the icon's tools, an X server for the window's tests and the tools of
+# the setup and the zip (make package-windows).
 # Non-interactive; uses sudo when not run as root.
 set -euo pipefail
 
@@ -17,6 +18,8 @@ for argument in "$@"; do
             googletest                 # GoogleTest's sources, built for Windows
             librsvg2-bin icoutils      # rsvg-convert and icotool, for the program's icon
             xvfb xauth                 # an X display for the Windows window's tests
+            nsis zip osslsigncode      # the setup, the portable zip, signing
+            openssl python3            # the setup's tests: a throwaway certificate, the driver
         )
     else
         extra+=("$argument")
