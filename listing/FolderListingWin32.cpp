@@ -92,17 +92,16 @@ std::vector<std::wstring> ListEntries(const std::string& folderPath, TEntryKind 
 } // namespace
 
 bool HasVisibleSubfolder(const std::string& folderPath) {
-    std::wstring folder = WideFromUtf8(folderPath);
     WIN32_FIND_DATAW entry{};
-    HANDLE find = ::FindFirstFileExW(JoinWide(folder, L"*").c_str(), FindExInfoBasic, &entry,
-                                     FindExSearchLimitToDirectories, nullptr, 0);
+    HANDLE find = ::FindFirstFileExW(SystemPath(JoinPath(folderPath, "*")).c_str(), FindExInfoBasic,
+                                     &entry, FindExSearchLimitToDirectories, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) return false;
     bool found = false;
     do {
         std::wstring_view name = entry.cFileName;
         bool hidden = entry.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
         if (name != L"." && name != L".." && !hidden)
-            found = IsFolder(folder, entry).value_or(false);
+            found = IsFolder(folderPath, entry).value_or(false);
     } while (!found && ::FindNextFileW(find, &entry));
     ::FindClose(find);
     return found;
