@@ -20,6 +20,8 @@ const std::string kTrailingSpaces(10, ' ');
 // path is written as raw bytes (on Windows in the ANSI code page).
 const std::string kConfName = "conf.ini";
 
+const char* const kRunFailed = "Prohledávání selhalo, zprávy jsou neúplné";
+
 // A display shows a new picture about 60 times a second.
 constexpr std::chrono::milliseconds kFrame(16);
 
@@ -163,8 +165,15 @@ void TForm1::Button1Click() {
         findings = RunBracketScan(
             Form1->ShellTreeView1->Path(), Form1->ShellListView1->ItemPaths(),
             [](const TScanProgress& progress) { Form1->ShowProgress(progress); }, options);
+    } catch (EInOutError& error) {
+        // Two runs never write the reports at once: the other holds them.
+        bool report = error.Path() == kPlainReportName || error.Path() == kBBCodeReportName;
+        if (report && error.Code() == kSharingViolation)
+            error.AddDetail("Zprávu má otevřenou jiný program.");
+        Form1->ResultLabel->SetCaption(kRunFailed);
+        throw;
     } catch (...) {
-        Form1->ResultLabel->SetCaption("Prohledávání selhalo, zprávy jsou neúplné");
+        Form1->ResultLabel->SetCaption(kRunFailed);
         throw;
     }
     Form1->ShowRunResult(&findings);

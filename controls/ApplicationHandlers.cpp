@@ -6,7 +6,6 @@
 #include "ControlErrors.h"
 #include "FolderListing.h"
 #include "IoError.h"
-#include "ScanReports.h"
 #include "ScanStop.h"
 #include "StdControls.h"
 
@@ -73,9 +72,7 @@ std::string ErrorBoxText(const std::exception& error) {
     text += '\n';
     text +=
         DisplayPath(IsRelative(path) ? JoinPath(NormalFolderPath(".").value_or("."), path) : path);
-    // Two runs never write the reports at once: the other holds them.
-    bool report = path == kPlainReportName || path == kBBCodeReportName;
-    if (report && io->Code() == kSharingViolation) text += "\nZprávu má otevřenou jiný program.";
+    if (!io->Detail().empty()) text += "\n" + io->Detail();
     return text;
 }
 

@@ -3,9 +3,11 @@
 #include "Directory.h"
 #include "IoError.h"
 
+#ifdef KOLBRANT_QT_COLLATION
 #include <QCollator>
 #include <QFile>
 #include <QLocale>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -52,6 +54,7 @@ bool IsOwnFolder(const TDirectory& dir, const dirent& entry) {
            S_ISDIR(info.st_mode);
 }
 
+#ifdef KOLBRANT_QT_COLLATION
 bool UsesCLocale() {
     QLocale locale = QLocale::system();
     return locale.language() == QLocale::C;
@@ -80,19 +83,23 @@ void SortByKeys(std::vector<TItem>& items, TNameOf nameOf, const QCollator& coll
     items = std::move(sorted);
 }
 
+#endif
+
 template <class TItem, class TNameOf>
 void SortItemsLikeFileManager(std::vector<TItem>& items, TNameOf nameOf) {
-    if (UsesCLocale()) {
-        std::sort(items.begin(), items.end(), [&](const TItem& a, const TItem& b) {
-            int natural = CompareNaturally(nameOf(a), nameOf(b));
-            return natural != 0 ? natural < 0 : nameOf(a) < nameOf(b);
-        });
+#ifdef KOLBRANT_QT_COLLATION
+    if (!UsesCLocale()) {
+        QCollator collator(QLocale::system());
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        SortByKeys(items, nameOf, collator);
         return;
     }
-    QCollator collator(QLocale::system());
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    SortByKeys(items, nameOf, collator);
+#endif
+    std::sort(items.begin(), items.end(), [&](const TItem& a, const TItem& b) {
+        int natural = CompareNaturally(nameOf(a), nameOf(b));
+        return natural != 0 ? natural < 0 : nameOf(a) < nameOf(b);
+    });
 }
 
 // The visible entries of one kind, in file-manager order.

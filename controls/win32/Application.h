@@ -129,8 +129,8 @@ private:
 
 // The error box's text: the error's message with the full stop rule, then,
 // where the error names one, the file or folder it concerns as the window
-// shows paths (the reports and conf.ini in the working directory), and for a
-// report another run holds, that another program has it open.
+// shows paths (the reports and conf.ini in the working directory), then the
+// error's detail, if it has one.
 std::string ErrorBoxText(const std::exception& error);
 
 // The one application object, set while it exists.

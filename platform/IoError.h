@@ -20,6 +20,11 @@ public:
     // when none is known.
     const std::string& Path() const noexcept { return path_; }
 
+    // A line for the people who read the error (UTF-8), beyond the table's
+    // message: why, where a caller knows it. Empty when none was added.
+    const std::string& Detail() const noexcept { return detail_; }
+    void AddDetail(std::string detail) { detail_ = std::move(detail); }
+
     // Records the file, unless one is known already: the innermost caller
     // that knows it names it.
     void NameFile(const std::string& path) {
@@ -33,6 +38,7 @@ public:
 private:
     int code_;
     std::string path_;
+    std::string detail_;
     bool ofNoFile_ = false;
 };
 
