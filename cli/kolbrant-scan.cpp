@@ -3,10 +3,12 @@
 #include "Console.h"
 #include "FolderListing.h"
 #include "IoError.h"
+#include "Printer.h"
 #include "ReportGuard.h"
 #include "ScanReports.h"
 #include "ScanRun.h"
 #include "ScanStop.h"
+#include "Text.h"
 #include "TextFile.h"
 
 #include <algorithm>
@@ -107,267 +109,9 @@ void ShowDueProgress() {
 // The formats in which findings can also go to standard output.
 enum class TFormat { None, Gnu, JsonLines, Sarif };
 
-// A path as a terminal line shows it: each control byte (0x00 to 0x1F and
-// 0x7F) as a C escape, \n or \x1b, and on POSIX a backslash as \\, so that a
-// name can neither break a line nor drive the terminal. On Windows a
-// backslash is the separator, which no name holds, and stays as it is.
-std::string Escaped(std::string_view text) {
-    std::string shown;
-    shown.reserve(text.size());
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        const char* escape = nullptr;
-        switch (byte) {
-        case '\a': escape = "\\a"; break;
-        case '\b': escape = "\\b"; break;
-        case '\t': escape = "\\t"; break;
-        case '\n': escape = "\\n"; break;
-        case '\v': escape = "\\v"; break;
-        case '\f': escape = "\\f"; break;
-        case '\r': escape = "\\r"; break;
-#ifndef _WIN32
-        case '\\': escape = "\\\\"; break;
-#endif
-        }
-        if (escape) {
-            shown += escape;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-            shown += hex;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
-// What a finding lacks, in the words of the plain report (as UTF-8).
-const char* MissingText(TMissingBracket missing) {
-    switch (missing) {
-    case TMissingBracket::mbRightRound: return "pravá kulatá závorka - )";
-    case TMissingBracket::mbLeftRound: return "levá kulatá závorka - (";
-    case TMissingBracket::mbRightSquare: return "pravá hranatá závorka - ]";
-    case TMissingBracket::mbLeftSquare: return "levá hranatá závorka - [";
-    }
-    return "";
-}
-
-char MissingBracket(TMissingBracket missing) {
-    static constexpr char kBrackets[] = {')', '(', ']', '['};
-    return kBrackets[static_cast<std::size_t>(missing)];
-}
-
-std::string FindingMessage(const TBracketFinding& finding) {
-    return "blok chybí " + std::to_string(finding.Count) + "x " + MissingText(finding.Missing);
-}
-
-// The length of the UTF-8 sequence at text[i], or 0 when none starts there.
-std::size_t Utf8SequenceAt(std::string_view text, std::size_t i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i);
-    if (lead < 0x80) return 1;
-    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                        : 0;
-    if (length == 0 || i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    unsigned char second = byte(i + 1);
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
-        return 0; // overlong, a surrogate, or past U+10FFFF
-    return length;
-}
-
-bool IsUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = Utf8SequenceAt(text, i);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
-
-// A JSON string of text; a byte that is not UTF-8 becomes U+FFFD.
-std::string JsonString(std::string_view text) {
-    std::string json = "\"";
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = Utf8SequenceAt(text, i);
-        if (length == 0) {
-            json += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            json += escape;
-        } else {
-            json.append(text.substr(i, length));
-        }
-        i += length;
-    }
-    return json += '"';
-}
-
-std::string Base64(std::string_view bytes) {
-    static constexpr char kDigits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned value = static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 16;
-        if (i + 1 < bytes.size()) value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) value |= static_cast<unsigned char>(bytes[i + 2]);
-        out += kDigits[(value >> 18) & 63];
-        out += kDigits[(value >> 12) & 63];
-        out += i + 1 < bytes.size() ? kDigits[(value >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? kDigits[value & 63] : '=';
-    }
-    return out;
-}
-
-// One finding as a line of the format, ended by LF.
-std::string FindingLine(TFormat format, const TBracketFinding& finding, const TEditorPosition& at) {
-    std::string line = std::to_string(at.Line), column = std::to_string(at.Column);
-    if (format == TFormat::Gnu)
-        return Escaped(finding.FilePath) + ":" + line + ":" + column +
-               ": warning: " + FindingMessage(finding) + "\n";
-    std::string json = "{\"path\":" + JsonString(finding.FilePath);
-    // A path that is not UTF-8 is also given as its bytes, so that nothing is lost.
-    if (!IsUtf8(finding.FilePath)) json += ",\"pathBytes\":\"" + Base64(finding.FilePath) + "\"";
-    json += ",\"line\":" + line + ",\"column\":" + column +
-            ",\"reportLine\":" + std::to_string(finding.BlockStartLine) + ",\"missing\":\"" +
-            MissingBracket(finding.Missing) + "\",\"count\":" + std::to_string(finding.Count) +
-            ",\"message\":" + JsonString(FindingMessage(finding)) + "}\n";
-    return json;
-}
-
-// A URI reference of a path: each byte outside the unreserved letters and
-// "/" as %XX, so that any name travels whole. On Windows "\\" becomes "/".
-std::string UriPath(std::string_view path) {
-    std::string uri;
-    for (char c : path) {
-#ifdef _WIN32
-        if (c == '\\') c = '/';
-#endif
-        unsigned char byte = static_cast<unsigned char>(c);
-        bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                          (c >= '0' && c <= '9') || (c != '\0' && std::strchr("-._~/", c));
-        if (unreserved) {
-            uri += c;
-        } else {
-            char escape[4];
-            std::snprintf(escape, sizeof escape, "%%%02X", byte);
-            uri += escape;
-        }
-    }
-    return uri;
-}
-
-// The absolute file URI of an absolute path: file:///home/..., on Windows
-// file:///C:/... or, for a share, file://server/share/...
-std::string FileUri(std::string_view path) {
-#ifdef _WIN32
-    if (path.size() >= 2 && path[1] == ':')
-        return "file:///" + std::string(path.substr(0, 2)) + UriPath(path.substr(2));
-    if (path.substr(0, 2) == "\\\\") return "file:" + UriPath(path);
-#endif
-    return "file://" + UriPath(path);
-}
-
-// One SARIF 2.1.0 log on standard output, written as the findings come: one
-// rule for each kind of missing bracket, one result a finding. A path under
-// the working directory is given relative to it (the base WORKDIR), any other
-// as an absolute file URI. A run that fails still ends the log, with the
-// error as the invocation's notification.
-class TSarifLog {
-public:
-    // The base ends with the separator, as the paths under it go on.
-    explicit TSarifLog(const std::string& workingDirectory)
-        : base_(JoinPath(workingDirectory, "")) {}
-
-    void Begin() {
-        std::string rules;
-        for (TMissingBracket missing :
-             {TMissingBracket::mbRightRound, TMissingBracket::mbLeftRound,
-              TMissingBracket::mbRightSquare, TMissingBracket::mbLeftSquare}) {
-            std::string what = MissingText(missing);
-            std::string description = "Blok ve složených závorkách, kterému chybí " + what + ".";
-            rules += std::string(rules.empty() ? "" : ",") + "{\"id\":\"" + RuleId(missing) +
-                     "\",\"name\":\"" + RuleName(missing) +
-                     "\",\"shortDescription\":{\"text\":" + JsonString("Chybí " + what + ".") +
-                     "},\"fullDescription\":{\"text\":" + JsonString(description) +
-                     "},\"help\":{\"text\":" +
-                     JsonString("Doplňte v bloku chybějící závorku „" +
-                                std::string(1, MissingBracket(missing)) +
-                                "“, nebo odstraňte přebývající protější.") +
-                     "},\"defaultConfiguration\":{\"level\":\"warning\"}}";
-        }
-        Print(stdout, "{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\","
-                      "\"version\":\"2.1.0\",\"runs\":[{\"tool\":{\"driver\":{"
-                      "\"name\":\"kolbrant-scan\",\"version\":\"" KOLBRANT_VERSION "\","
-                      "\"semanticVersion\":\"" KOLBRANT_VERSION ".0\","
-                      "\"informationUri\":\"" KOLBRANT_HOMEPAGE "\",\"rules\":[" +
-                          rules + "]}},\"originalUriBaseIds\":{\"WORKDIR\":{\"uri\":" +
-                          JsonString(FileUri(base_)) + "}},\"results\":[");
-        begun_ = true;
-    }
-
-    void Add(const TBracketFinding& finding, const TEditorPosition& at) {
-        std::string path(finding.FilePath);
-        std::optional<std::string> below = PathBelowFolder(path, base_);
-        std::string location =
-            below ? "{\"uri\":\"" + UriPath(*below) + "\",\"uriBaseId\":\"WORKDIR\"}"
-                  : "{\"uri\":\"" + FileUri(path) + "\"}";
-        Print(stdout,
-              std::string(results_++ == 0 ? "" : ",") + "{\"ruleId\":\"" + RuleId(finding.Missing) +
-                  "\",\"level\":\"warning\",\"message\":{\"text\":" +
-                  JsonString(FindingMessage(finding) + ".") +
-                  "},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":" + location +
-                  ",\"region\":{\"startLine\":" + std::to_string(at.Line) +
-                  ",\"startColumn\":" + std::to_string(at.Column) + "}}}]}");
-    }
-
-    // Ends the log, if it was begun; error is empty for a run that succeeded.
-    void End(const std::string& error = {}) {
-        if (!begun_) return;
-        begun_ = false;
-        std::string invocation =
-            "{\"executionSuccessful\":" + std::string(error.empty() ? "true" : "false");
-        if (!error.empty())
-            invocation +=
-                ",\"toolExecutionNotifications\":[{\"level\":\"error\",\"message\":{\"text\":" +
-                JsonString(error) + "}}]";
-        Print(stdout, "],\"invocations\":[" + invocation + "}]}]}\n");
-    }
-
-private:
-    static std::string RuleId(TMissingBracket missing) {
-        return "KB" + std::to_string(static_cast<int>(missing) + 1);
-    }
-    static const char* RuleName(TMissingBracket missing) {
-        switch (missing) {
-        case TMissingBracket::mbRightRound: return "MissingRightRoundBracket";
-        case TMissingBracket::mbLeftRound: return "MissingLeftRoundBracket";
-        case TMissingBracket::mbRightSquare: return "MissingRightSquareBracket";
-        case TMissingBracket::mbLeftSquare: return "MissingLeftSquareBracket";
-        }
-        return "";
-    }
-
-    std::string base_;
-    bool begun_ = false;
-    std::int64_t results_ = 0;
-};
-
-// The SARIF log being written, so that an error can still end it.
-std::optional<TSarifLog> sarifLog;
+// The printer of the findings on standard output, when a format asks for
+// one; kept so that an error can still end its output.
+std::unique_ptr<TFindingPrinter> printer;
 
 struct TCommand {
     std::string Folder = ".";
@@ -431,12 +175,21 @@ void LeaveOutOwnOutput(TFolderFiles& files, bool withReports) {
     files.Inodes.resize(kept);
 }
 
-int Scan(const TCommand& command) {
-    // The log is begun first, so that every error ends a log.
-    if (command.Format == TFormat::Sarif) {
-        sarifLog.emplace(NormalFolderPath(".").value_or(""));
-        sarifLog->Begin();
+std::unique_ptr<TFindingPrinter> MakePrinter(TFormat format) {
+    auto toStdout = [](std::string_view text) { Print(stdout, text); };
+    switch (format) {
+    case TFormat::None: return nullptr;
+    case TFormat::Gnu: return MakeGnuPrinter(toStdout);
+    case TFormat::JsonLines: return MakeJsonLinesPrinter(toStdout);
+    case TFormat::Sarif: return MakeSarifPrinter(toStdout, NormalFolderPath(".").value_or(""));
     }
+    return nullptr;
+}
+
+int Scan(const TCommand& command) {
+    // The output is begun first, so that every error ends a SARIF log.
+    printer = MakePrinter(command.Format);
+    if (printer) printer->Begin();
     std::optional<std::string> normal = NormalFolderPath(command.Folder);
     if (!normal) throw ESettingPath(command.Folder);
     const std::string& folderPath = *normal;
@@ -465,13 +218,9 @@ int Scan(const TCommand& command) {
     options.FileInodes = &files.Inodes;
     options.WriteReports = command.WriteReports;
     if (withProgress) options.WhileScanning = ShowDueProgress;
-    if (command.Format == TFormat::Sarif)
+    if (printer)
         options.OnFinding = [](const TBracketFinding& finding, const TEditorPosition& at) {
-            sarifLog->Add(finding, at);
-        };
-    else if (command.Format != TFormat::None)
-        options.OnFinding = [&](const TBracketFinding& finding, const TEditorPosition& at) {
-            Print(stdout, FindingLine(command.Format, finding, at));
+            printer->Finding(finding, at);
         };
     std::int64_t findings =
         RunBracketScan(folderPath, files.Paths, withProgress ? ShowProgress : nullptr, options);
@@ -479,7 +228,10 @@ int Scan(const TCommand& command) {
     // the reports are complete then.
     if (int signal = PendingScanStop()) throw EScanInterrupted(signal);
     EndProgressLine();
-    if (sarifLog) sarifLog->End();
+    if (printer) {
+        printer->End({});
+        printer.reset();
+    }
     // Standard output belongs to the findings when they are printed.
     Print(command.Format == TFormat::None ? stdout : stderr,
           "Počet nálezů: " + std::to_string(findings) + "\n");
@@ -569,13 +321,14 @@ std::string ErrorLine(const std::exception& error, const TCommand& command) {
     return "kolbrant-scan: " + Escaped(path) + ": " + message + "\n";
 }
 
-// Ends a SARIF log that a failed run began, if standard output still takes it.
-void EndSarifLog(const std::string& error) {
-    if (!sarifLog) return;
+// Ends what the printer of a failed run began, if standard output still takes it.
+void EndPrinter(const std::string& error) {
+    if (!printer) return;
     try {
-        sarifLog->End(error);
+        printer->End(error);
     } catch (const EInOutError&) {
     }
+    printer.reset();
 }
 
 } // namespace
@@ -587,11 +340,11 @@ int kolbrant::RunCommand(int argc, char** argv) {
         return Run(argc, argv, command);
     } catch (const EScanInterrupted& stop) {
         std::string text = "Prohledávání přerušeno (" + SignalName(stop.Signal()) + ").";
-        EndSarifLog(text);
+        EndPrinter(text);
         return Report(text + "\n", kExitSignalBase + stop.Signal());
     } catch (const std::exception& error) {
         std::string line = ErrorLine(error, command);
-        EndSarifLog(line.substr(0, line.size() - 1));
+        EndPrinter(line.substr(0, line.size() - 1));
         return Report(line, kExitError);
     }
 }
