@@ -1,5 +1,5 @@
-#include "IoError.h"
 #include "ScanReports.h"
+#include "IoError.h"
 #include "ScanRun.h"
 #include "TestFiles.h"
 

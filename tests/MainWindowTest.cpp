@@ -1,0 +1,456 @@
+// The main window: its layout and size, a run and its progress, its result
+// and what can be done with it, input and closes during a run, its keys.
+
+#include "WindowFixture.h"
+
+namespace kolbrant {
+namespace {
+
+TEST_F(MainWindow, StartsOnTheDesktopWithTheDesignLayout) {
+    WriteFile(Desktop() + "/b.txt", "");
+    WriteFile(Desktop() + "/a.txt", "");
+    WriteFile(Desktop() + "/.hidden", "");
+    OpenWindow();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Form1->Caption(), "Vemarik - Kolbrant v0.3");
+    EXPECT_EQ(Form1->ClientWidth(), 862);
+    EXPECT_EQ(Form1->ClientHeight(), 606);
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), Desktop());
+    EXPECT_EQ(Form1->ShellListView1->ItemPaths(),
+              (std::vector<std::string>{Desktop() + "/a.txt", Desktop() + "/b.txt"}));
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 0 / 2" + kTen);
+    EXPECT_EQ(Form1->Gauge1->MaxValue(), 2);
+    EXPECT_EQ(Form1->Gauge1->Text(), "0%");
+    EXPECT_EQ(Form1->Label5->Caption(), Desktop());
+    EXPECT_EQ(Form1->Button1->Caption(), "Go!");
+    // The program's own icon, built into it, in its small and large sizes.
+    const QList<QSize> iconSizes = Form1->windowIcon().availableSizes();
+    EXPECT_TRUE(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(256, 256)));
+    EXPECT_EQ(Form1->ShellTreeView1->geometry(), QRect(8, 8, 313, 473));
+    EXPECT_EQ(Form1->ShellListView1->geometry(), QRect(328, 32, 521, 449));
+    EXPECT_EQ(Form1->Button1->geometry(), QRect(8, 488, 273, 57));
+    EXPECT_EQ(Form1->Gauge1->geometry(), QRect(8, 568, 841, 25));
+    EXPECT_EQ(Form1->Label2->pos(), QPoint(8, 552));
+    EXPECT_EQ(Form1->Label5->pos(), QPoint(328, 8));
+}
+
+TEST_F(MainWindow, KeepsItsMinimumSizeAndMovesControlsWithTheEdges) {
+    OpenWindow();
+    Form1->resize(500, 400);
+    EXPECT_TRUE(WaitFor([] { return Form1->Width() == 640 && Form1->Height() == 480; }))
+        << Form1->Width() << " x " << Form1->Height();
+    Form1->SetWidth(1000);
+    Form1->SetHeight(700);
+    EXPECT_TRUE(WaitFor([] { return Form1->Width() == 1000 && Form1->Height() == 700; }))
+        << Form1->Width() << " x " << Form1->Height();
+    // Controls keep their distance to the edges they are tied to.
+    const int dx = Form1->ClientWidth() - 862, dy = Form1->ClientHeight() - 606;
+    EXPECT_GT(dx, 100);
+    EXPECT_EQ(Form1->ShellTreeView1->geometry(), QRect(8, 8, 313 + dx, 473 + dy));
+    EXPECT_EQ(Form1->ShellListView1->geometry(), QRect(328 + dx, 32, 521, 449 + dy));
+    EXPECT_EQ(Form1->Label5->pos(), QPoint(328 + dx, 8));
+    EXPECT_EQ(Form1->Button1->geometry(), QRect(8, 488 + dy, 273, 57));
+    EXPECT_EQ(Form1->Label2->pos(), QPoint(8, 552 + dy));
+    EXPECT_EQ(Form1->Gauge1->geometry(), QRect(8, 568 + dy, 841 + dx, 25));
+}
+
+// At a scale that makes the screen's area small, the whole window is on it.
+TEST_F(MainWindow, FitsAScreenSmallerThanItsDesign) {
+    OpenWindow();
+    const QRect area(0, 0, 1067, 640); // 1600 x 1000 at 1.5, less a panel
+    Form1->FitInto(area);
+    EXPECT_TRUE(WaitFor([&] { return area.contains(Form1->frameGeometry()); }))
+        << Form1->frameGeometry().x() << ", " << Form1->frameGeometry().y() << ", "
+        << Form1->Width() << " x " << Form1->Height();
+    EXPECT_GE(Form1->Width(), 640);
+    EXPECT_GE(Form1->Height(), 480);
+    EXPECT_EQ(Form1->Gauge1->geometry().bottom(), Form1->ClientHeight() - 14) << "anchored";
+}
+
+TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
+    std::string folder = Desktop() + "/src";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    WriteFile(folder + "/one.c", "{(}\r\n");
+    WriteFile(folder + "/two.c", "{[]}");
+    WriteFile(folder + "/three.c", "\r\n{]}");
+    OpenWindow();
+    Form1->ShellTreeView1->SetPath(folder);
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 0 / 3" + kTen);
+    EXPECT_EQ(Form1->Label5->Caption(), folder);
+
+    // Each file's count is set when the file is done: the gauge, which
+    // repaints at once on each whole percent, shows it with its own.
+    TPaintRecorder recorder;
+    Form1->Gauge1->installEventFilter(&recorder);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_TRUE(errors.empty());
+    const std::vector<std::pair<std::string, QString>> progress = {
+        {"Prohledáno: 1 / 3" + kTen, "33%"},
+        {"Prohledáno: 2 / 3" + kTen, "66%"},
+        {"Prohledáno: 3 / 3" + kTen, "100%"},
+    };
+    // The whole window is painted before the run, then the gauge after each file.
+    auto& frames = recorder.Frames;
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames.front().first, "Prohledáno: 0 / 3" + kTen);
+    EXPECT_EQ(std::vector(frames.begin() + 1, frames.end()), progress);
+    EXPECT_EQ(Form1->Label2->size(), Form1->Label2->sizeHint()) << "sized to its caption";
+    Form1->Gauge1->removeEventFilter(&recorder);
+
+    std::string plain = ReadFile("vystup.txt"), bbcode = ReadFile("vystupBB.txt");
+    TTempDir direct;
+    TWorkingDirectory directCwd(direct.Path());
+    RunBracketScan(folder, {folder + "/one.c", folder + "/three.c", folder + "/two.c"}, nullptr);
+    EXPECT_EQ(plain, ReadFile("vystup.txt"));
+    EXPECT_EQ(bbcode, ReadFile("vystupBB.txt"));
+    EXPECT_NE(plain.find("one.c"), std::string::npos);
+
+    // Another folder resets the display for it.
+    Form1->ShellTreeView1->SetPath(Desktop());
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 0 / 0" + kTen);
+    EXPECT_EQ(Form1->Gauge1->MaxValue(), 0);
+    EXPECT_EQ(Form1->Gauge1->Text(), "0%");
+}
+
+TEST_F(MainWindow, ErrorsReachTheErrorBoxAndLeaveTheWindowUsable) {
+    std::string folder = Desktop() + "/f";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    for (const char* name : {"a", "b", "c"})
+        WriteFile(folder + "/" + name, "{(}");
+    OpenWindow();
+
+    Application->CallHandler([] { Form1->ShellTreeView1->SetPath("/no/such/folder"); });
+    Application->CallHandler([] { Form1->ShellTreeView1->SetPath("relative"); });
+    EXPECT_EQ(errors, (std::vector<std::string>{"Error setting path: \"/no/such/folder\"",
+                                                "Error setting path: \"relative\""}));
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), Desktop());
+
+    errors.clear();
+    Form1->ShellTreeView1->SetPath(folder);
+    ASSERT_EQ(::unlink((folder + "/b").c_str()), 0);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(errors, std::vector<std::string>{"File not found.\n" + folder + "/b"});
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 1 / 3" + kTen);
+    EXPECT_EQ(Form1->Gauge1->Text(), "33%");
+
+    errors.clear();
+    WriteFile(folder + "/b", "");
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 3 / 3" + kTen);
+}
+
+// A path longer than the room over the file list is elided in the middle and
+// shown whole in the label's tooltip; a short one is shown as it is.
+TEST_F(MainWindow, ALongPathIsElidedAndWholeInItsTooltip) {
+    std::string folder = Desktop();
+    for (int depth = 0; depth < 6; ++depth) {
+        folder += "/slozka_s_dlouhym_jmenem_" + std::to_string(depth);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    }
+    OpenWindow();
+    EXPECT_FALSE(Form1->Label5->IsElided());
+    EXPECT_EQ(Form1->Label5->toolTip(), "");
+    Form1->ShellTreeView1->SetPath(folder);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form1->Label5->Caption(), folder);
+    EXPECT_TRUE(Form1->Label5->IsElided());
+    EXPECT_LE(Form1->Label5->width(), 521);
+    EXPECT_EQ(Form1->Label5->toolTip().toStdString(), folder);
+    EXPECT_LE(Form1->Label5->geometry().right(), Form1->ShellListView1->geometry().right());
+}
+
+TEST_F(MainWindow, WindowManagerIsToldTheMinimumSize) {
+    OpenWindow();
+    QSize frame = Form1->frameGeometry().size() - Form1->size();
+    EXPECT_EQ(Form1->minimumSize(), QSize(640, 480) - frame);
+}
+
+TEST_F(MainWindow, EnterOnTheFocusedButtonPressesIt) {
+    WriteFile(Desktop() + "/a.c", "{(}");
+    OpenWindow();
+    for (auto [key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier},
+                                  std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+        ::unlink("vystup.txt");
+        Form1->Button1->setFocus();
+        QTest::keyClick(Form1->Button1, key, modifiers);
+        EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 1 / 1" + kTen);
+        EXPECT_NE(ReadFile("vystup.txt").find("a.c"), std::string::npos);
+    }
+}
+
+TEST_F(MainWindow, InputMadeDuringARunIsDroppedButACloseStillCloses) {
+    std::string folder = Desktop() + "/src", other = Desktop() + "/jiny";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+    for (const char* name : {"a.c", "b.c", "c.c"})
+        WriteFile(folder + "/" + name, "{(}");
+    OpenWindow();
+    Form1->ShellTreeView1->SetPath(folder);
+    QTreeWidgetItem* otherItem = Form1->ShellTreeView1->currentItem()->parent()->child(0);
+    ASSERT_EQ(otherItem->text(0), "jiny");
+    QRect otherRect = Form1->ShellTreeView1->visualItemRect(otherItem);
+    Form1->Button1->setFocus();
+
+    // During the first file: a click on "Go!", one on another folder, Return.
+    TInputDuringRun input("Prohledáno: 1 / 3" + kTen, [&] {
+        PostClick(Form1->Button1, Form1->Button1->rect().center());
+        PostClick(Form1->ShellTreeView1->viewport(), otherRect.center());
+        PostKey(Qt::Key_Return);
+    });
+    Form1->Gauge1->installEventFilter(&input);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(input.Paints, 1) << "one run only";
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), folder);
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 3 / 3" + kTen);
+
+    // Input after the run is handled as usual.
+    PostClick(Form1->ShellTreeView1->viewport(), otherRect.center());
+    EXPECT_TRUE(WaitFor([&] { return Form1->ShellTreeView1->Path() == other; }));
+    Form1->ShellTreeView1->SetPath(folder);
+
+    // A close asked for during a run closes the window after it.
+    TInputDuringRun close("Prohledáno: 2 / 3" + kTen, [] {
+        QCoreApplication::postEvent(Form1->windowHandle(), new QCloseEvent);
+    });
+    Form1->Gauge1->installEventFilter(&close);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([] { return !Form1->isVisible(); }));
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 3 / 3" + kTen) << "the run went to its end";
+    EXPECT_EQ(ReadFile("conf.ini"), folder + "\r\n");
+    Form1->Gauge1->removeEventFilter(&input);
+    Form1->Gauge1->removeEventFilter(&close);
+}
+
+// During a run the window keeps pace with the display: the progress text is
+// painted at most once a frame, and a count that stands while a large file is
+// scanned is on the screen meanwhile. The window's events but input are
+// handled (a timer fires, as the window manager's pings are answered), and
+// input made meanwhile is still dropped.
+TEST_F(MainWindow, ARunPaintsOnceAFrameAndKeepsTheWindowAlive) {
+    std::string folder = Desktop() + "/src", other = Desktop() + "/jiny";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+    for (int i = 0; i < 300; ++i)
+        WriteFile(folder + "/a" + std::to_string(1000 + i) + ".c", "{(}");
+    // Last in the list: zeros that take a while to scan.
+    int large = ::open((folder + "/zz.bin").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(large, 0);
+    ASSERT_EQ(::ftruncate(large, 256 << 20), 0);
+    ::close(large);
+    OpenWindow();
+    Form1->ShellTreeView1->SetPath(folder);
+    QTreeWidgetItem* otherItem = Form1->ShellTreeView1->currentItem()->parent()->child(0);
+    ASSERT_EQ(otherItem->text(0), "jiny");
+    QRect otherRect = Form1->ShellTreeView1->visualItemRect(otherItem);
+
+    const std::string standing = "Prohledáno: 300 / 301" + kTen;
+    TPaintRecorder label;
+    Form1->Label2->installEventFilter(&label);
+    std::vector<std::string> seenByTimer;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        seenByTimer.push_back(Form1->Label2->Caption());
+        if (seenByTimer.back() == standing && seenByTimer.size() < 1000)
+            PostClick(Form1->ShellTreeView1->viewport(), otherRect.center());
+    });
+    timer.start(5);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    const qint64 ran = elapsed.elapsed();
+    timer.stop();
+    Form1->Label2->removeEventFilter(&label);
+    QTest::qWait(20);
+
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 301 / 301" + kTen);
+    EXPECT_NE(std::find(seenByTimer.begin(), seenByTimer.end(), standing), seenByTimer.end())
+        << "the window's events were handled while the large file was scanned";
+    auto painted = [&](const std::string& caption) {
+        return std::any_of(label.Frames.begin(), label.Frames.end(),
+                           [&](const auto& frame) { return frame.first == caption; });
+    };
+    EXPECT_TRUE(painted(standing)) << "the count stood for the large file unseen";
+    EXPECT_TRUE(painted("Prohledáno: 301 / 301" + kTen));
+    EXPECT_LE(static_cast<qint64>(label.Frames.size()), ran / 16 + 4)
+        << label.Frames.size() << " paints in " << ran << " ms";
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), folder) << "a click during the run was dropped";
+}
+
+// After a run the window tells its result and where the reports are, and
+// offers to open the plain report and to copy the BBCode one; a failed run
+// says so, and a folder change clears it all.
+TEST_F(MainWindow, TheResultOfARunAndWhatCanBeDoneWithIt) {
+    std::string folder = Desktop() + "/src", clean = Desktop() + "/cisty";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(clean.c_str(), 0755), 0);
+    WriteFile(folder + "/a.c", "{(}\r\n{]}");
+    WriteFile(clean + "/b.c", "{()}");
+    std::vector<std::string> opened;
+    bool opens = true;
+    Application->SetDesktopHooks({[&](const std::string& path) {
+                                      opened.push_back(path);
+                                      return opens;
+                                  },
+                                  nullptr, nullptr});
+    OpenWindow();
+    EXPECT_EQ(Form1->ResultLabel->Caption(), "");
+    EXPECT_FALSE(Form1->OpenReportButton->Enabled());
+    EXPECT_FALSE(Form1->CopyBBCodeButton->Enabled());
+    // After "Go!" in the tab order.
+    auto nextTab = [](QWidget* widget) {
+        do
+            widget = widget->nextInFocusChain();
+        while (!(widget->focusPolicy() & Qt::TabFocus));
+        return widget;
+    };
+    EXPECT_EQ(nextTab(Form1->Button1), Form1->OpenReportButton);
+    EXPECT_EQ(nextTab(Form1->OpenReportButton), Form1->CopyBBCodeButton);
+    // Mnemonics work in the active window.
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+
+    const std::string where = " — vystup.txt a vystupBB.txt v " + work.Path();
+    Form1->ShellTreeView1->SetPath(folder);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(Form1->ResultLabel->Caption(), "Nalezeno: 2" + where);
+    EXPECT_EQ(Form1->ResultLabel->accessibleName().toStdString(), "Nalezeno: 2" + where);
+    EXPECT_TRUE(Form1->OpenReportButton->Enabled());
+    EXPECT_TRUE(Form1->CopyBBCodeButton->Enabled());
+
+    // Alt+O opens the plain report with the desktop's program.
+    // (A mnemonic presses its button as a short animated click.)
+    QTest::keyClick(Form1, Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(WaitFor([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, std::vector<std::string>{work / "vystup.txt"});
+    opens = false;
+    QTest::mouseClick(Form1->OpenReportButton, Qt::LeftButton);
+    EXPECT_EQ(errors, std::vector<std::string>{"Soubor nelze otevřít.\n" + work / "vystup.txt"});
+    errors.clear();
+
+    // Alt+K copies the BBCode report as text: its Windows-1250 phrases decoded.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(Form1, Qt::Key_K, Qt::AltModifier);
+    EXPECT_TRUE(WaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "[color=#008040][b][u]*** Výstup pro adresář: " + folder +
+                  "[/u][/b][/color]\r\n"
+                  " - V souboru \"[color=#FF8000]" +
+                  folder +
+                  "/a.c[/color]\" v NODu, který "
+                  "začíná na řádce [b]1[/b] chybí [b]1x[/b] pravá kulatá závorka - "
+                  "[color=#FF0000][b])[/b][/color] .\r\n"
+                  " - V souboru \"[color=#FF8000]" +
+                  folder +
+                  "/a.c[/color]\" v NODu, který "
+                  "začíná na řádce [b]2[/b] chybí [b]1x[/b] levá hranatá závorka - "
+                  "[color=#FF0000][b][[/b][/color] .\r\n");
+
+    Form1->ShellTreeView1->SetPath(clean);
+    EXPECT_EQ(Form1->ResultLabel->Caption(), "") << "a folder change clears the result";
+    EXPECT_FALSE(Form1->OpenReportButton->Enabled());
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(Form1->ResultLabel->Caption(), "Bez nálezů" + where);
+
+    ASSERT_EQ(::unlink((clean + "/b.c").c_str()), 0);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(Form1->ResultLabel->Caption(), "Prohledávání selhalo, zprávy jsou neúplné");
+    Application->SetDesktopHooks({});
+}
+
+// A folder is reached by dropping it (a file: its folder) or by typing its
+// path after Ctrl+L; F1 tells what the program is and its keys.
+TEST_F(MainWindow, FoldersReachedByDropOrTypedPathAndTheAboutBox) {
+    std::string folder = Desktop() + "/hluboko", file = folder + "/soubor.c";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    WriteFile(file, "{(}");
+    std::vector<std::string> asked, told;
+    std::optional<std::string> answer;
+    Application->SetDesktopHooks({nullptr,
+                                  [&](const std::string& title, const std::string& text) {
+                                      told = {title, text};
+                                  },
+                                  [&](const std::string& title, const std::string& initial) {
+                                      asked = {title, initial};
+                                      return answer;
+                                  }});
+    OpenWindow();
+    auto drop = [](const std::string& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QPoint at = Form1->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Form1, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Form1, &dropped);
+        return true;
+    };
+    EXPECT_TRUE(drop(file));
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), folder) << "a dropped file selects its folder";
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 0 / 1" + kTen) << "a folder change";
+    EXPECT_TRUE(drop(Desktop()));
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), Desktop());
+
+    answer = folder;
+    QTest::keyClick(Form1, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Přejít do složky", Desktop()}));
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), folder);
+    answer = folder + "/soubor.c";
+    QTest::keyClick(Form1, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(errors, std::vector<std::string>{"Error setting path: \"" + file + "\""});
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), folder);
+    answer.reset();
+    errors.clear();
+    QTest::keyClick(Form1, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(errors.empty()) << "a cancelled box changes nothing";
+
+    QTest::keyClick(Form1, Qt::Key_F1);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], "O programu");
+    for (const std::string& part :
+         {std::string("Kolbrant 0.3"), work.Path(), std::string("vystup.txt"),
+          std::string("conf.ini"), std::string("MIT"), std::string("F5"), std::string("Ctrl+L"),
+          std::string("F1"), std::string("Go!")})
+        EXPECT_NE(told[1].find(part), std::string::npos) << part;
+    Application->SetDesktopHooks({});
+}
+
+// A close asked for during a run takes place after it; one that fails shows
+// its error box once, which must get its own input, and the window closes.
+TEST_F(MainWindow, ErrorBoxOfACloseDuringARunGetsItsInput) {
+    WriteFile(Desktop() + "/a.c", "{(}");
+    OpenWindow();
+    ASSERT_EQ(::unlink("conf.ini"), 0);
+    ASSERT_EQ(::mkdir("conf.ini", 0755), 0);
+    QPushButton ok("OK");
+    ok.show();
+    bool pressed = false;
+    QObject::connect(&ok, &QPushButton::clicked, [&] { pressed = true; });
+    // Stands in for the modal box: a message loop of its own until OK is pressed.
+    Application->SetErrorBoxHook([&](const std::string& message) {
+        errors.push_back(message);
+        QEventLoop box;
+        QObject::connect(&ok, &QPushButton::clicked, &box, &QEventLoop::quit);
+        QTimer::singleShot(2000, &box, &QEventLoop::quit);
+        PostClick(&ok, ok.rect().center());
+        box.exec();
+    });
+    TInputDuringRun close("Prohledáno: 1 / 1" + kTen, [] {
+        QCoreApplication::postEvent(Form1->windowHandle(), new QCloseEvent);
+    });
+    Form1->Gauge1->installEventFilter(&close);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(errors, std::vector<std::string>{"File access denied.\n" + work / "conf.ini"});
+    EXPECT_TRUE(pressed) << "the box's OK was pressed";
+    EXPECT_FALSE(Form1->isVisible()) << "a close that failed still closes the window";
+    Form1->Gauge1->removeEventFilter(&close);
+    ::rmdir("conf.ini");
+}
+
+} // namespace
+} // namespace kolbrant

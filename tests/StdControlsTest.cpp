@@ -1,0 +1,144 @@
+// The small parts of the window: the label, the gauge, fitting a window into
+// the screen, the hint's contrast, the report as text for the clipboard.
+
+#include "WindowFixture.h"
+
+namespace kolbrant {
+namespace {
+
+// A window keeps its design bounds where they fit the screen's available
+// area; otherwise it is moved, and where still needed made smaller, never
+// below its minimum size.
+TEST(Layout, AWindowIsFittedIntoTheScreen) {
+    struct TFitCase {
+        const char* Name;
+        TBounds Window, Area, Fitted;
+    };
+    const std::vector<TFitCase> cases = {
+        {"fits", {191, 114, 870, 640}, {0, 0, 1600, 1000}, {191, 114, 870, 640}},
+        {"moved", {191, 114, 870, 640}, {0, 0, 1000, 700}, {130, 60, 870, 640}},
+        {"moved and shrunk", {191, 114, 870, 640}, {0, 24, 800, 600}, {0, 24, 800, 600}},
+        {"never below the minimum", {191, 114, 870, 640}, {0, 0, 600, 400}, {0, 0, 640, 480}},
+        {"onto the screen from the left",
+         {-300, -20, 870, 640},
+         {0, 0, 1600, 1000},
+         {0, 0, 870, 640}},
+        {"a second screen's area",
+         {191, 114, 870, 640},
+         {1600, 0, 1280, 1024},
+         {1600, 114, 870, 640}},
+    };
+    for (const TFitCase& c : cases)
+        EXPECT_EQ(FittedBounds(c.Window, c.Area, 640, 480), c.Fitted) << c.Name;
+}
+
+// The hint of an unreadable folder is quiet but readable: at least 4.5:1
+// against the list's background, in light and dark colours alike.
+TEST(Contrast, QuietTextStaysReadable) {
+    struct TColours {
+        const char* Name;
+        TRgb Text, Background;
+    };
+    const std::vector<TColours> themes = {
+        {"light", {0, 0, 0}, {255, 255, 255}},
+        {"dark", {255, 255, 255}, {45, 45, 45}},
+        {"dark blue", {220, 220, 230}, {20, 24, 40}},
+        {"low contrast already", {90, 90, 90}, {60, 60, 60}},
+    };
+    EXPECT_NEAR(ContrastRatio({0xBE, 0xBE, 0xBE}, {255, 255, 255}), 1.9, 0.05);
+    for (const TColours& theme : themes) {
+        TRgb quiet = QuietTextColor(theme.Text, theme.Background);
+        double textContrast = ContrastRatio(theme.Text, theme.Background);
+        EXPECT_GE(ContrastRatio(quiet, theme.Background), std::min(4.5, textContrast))
+            << theme.Name;
+        EXPECT_LE(ContrastRatio(quiet, theme.Background), textContrast) << theme.Name;
+        if (textContrast > 6) {
+            EXPECT_NE(quiet, theme.Text) << theme.Name << ": quieter than text";
+        }
+    }
+}
+
+// The BBCode report decoded whole also where a name holds the words the
+// decoding looks for, or bytes of its own: the path is taken as the window
+// shows paths, the phrases from Windows-1250.
+TEST(ReportText, PathsHoldingThePhrasesStayWhole) {
+    const std::string name = "/x/\" v NODu, kter\xFD/[/color]\xC5\xBE.c";
+    std::string line = " - V souboru \"[color=#FF8000]" + name +
+                       "[/color]\" v NODu, kter\xFD za\xE8\xEDn\xE1 na \xF8\xE1"
+                       "dce [b]0[/b] chyb\xED [b]1x[/b] prav\xE1 kulat\xE1 z\xE1vorka - "
+                       "[color=#FF0000][b])[/b][/color] .\r\n";
+    EXPECT_EQ(ReportTextForPeople(line),
+              " - V souboru \"[color=#FF8000]" + DisplayPath(name) +
+                  "[/color]\" v NODu, který začíná na řádce [b]0[/b] chybí [b]1x[/b] pravá "
+                  "kulatá závorka - [color=#FF0000][b])[/b][/color] .\r\n");
+}
+
+// The leftmost and rightmost columns of an image that differ from its first
+// pixel, the background.
+std::pair<int, int> InkColumns(const QImage& image) {
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+// The label draws its text from pieces; it must look like the text drawn
+// whole, and be as wide as it whatever the letters.
+TEST(Label, TextDrawnInPiecesLooksLikeTheWholeTextAndFits) {
+    QWidget form;
+    form.resize(600, 40);
+    TLabel label(&form);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (const QString& caption :
+         {QString::fromStdString("Prohledáno: 7 / 7" + kTen), QString("iiiiiiiiiiii"),
+          QString("WWWWWWWWWWWW"), QString("/a1r2t3y4e5f6r7r8i9f0r1l2r3m4r5o6r7e8r9w"),
+          QString("tab\there")}) {
+        SCOPED_TRACE(caption.toStdString());
+        label.SetCaption(caption);
+        label.Repaint();
+        QImage drawn = label.grab().toImage();
+        QImage whole(drawn.size(), drawn.format());
+        whole.fill(label.palette().color(label.backgroundRole()));
+        QPainter painter(&whole);
+        painter.setFont(label.font());
+        painter.setPen(label.palette().color(QPalette::WindowText));
+        painter.drawText(whole.rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         caption);
+        painter.end();
+        auto [left, right] = InkColumns(drawn);
+        auto [wholeLeft, wholeRight] = InkColumns(whole);
+        EXPECT_EQ(left, wholeLeft);
+        EXPECT_NEAR(right, wholeRight, 1);
+        EXPECT_GE(label.width(), QFontMetrics(label.font()).horizontalAdvance(caption) - 1);
+    }
+}
+
+// The gauge paints itself at once whenever its whole percentage changes, and
+// at no other step.
+TEST(Gauge, RepaintsAtOnceOnEachWholePercent) {
+    TGauge gauge(nullptr);
+    gauge.resize(400, 25);
+    gauge.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&gauge));
+    TPaintCounter counter;
+    gauge.installEventFilter(&counter);
+    gauge.SetMaxValue(1000);
+    for (int progress = 1; progress <= 1000; ++progress)
+        gauge.SetProgress(progress);
+    EXPECT_EQ(counter.Paints, 100);
+    EXPECT_EQ(gauge.Text(), "100%");
+    gauge.SetMaxValue(3);
+    counter.Paints = 0;
+    gauge.SetProgress(0);
+    for (int progress = 1; progress <= 3; ++progress)
+        gauge.SetProgress(progress);
+    EXPECT_EQ(counter.Paints, 4) << "0%, then 33%, 66% and 100%";
+}
+
+} // namespace
+} // namespace kolbrant
