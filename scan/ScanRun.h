@@ -20,25 +20,12 @@ using TScanProgressCallback = std::function<void(const TScanProgress&)>;
 
 // The "Go!" command without a window: creates "vystup.txt" and "vystupBB.txt"
 // in the working directory, writes the header naming folderPath, scans the
-// files in list order and writes every finding to both reports, calling
-// onProgress (if set) after each file is closed. A file's text ends at its
-// physical end or at its first 0x1A byte. Returns the number of findings
-// written to each report.
-//
-// Raises EInOutError at the first failed operation and scans nothing further;
-// the reports are then closed with what they hold. A report that is one of the
-// listed files (a link to it, or a hard link) fails the run with the
-// sharing-violation code 32, naming that file, before either report is
-// truncated; so does a
-// listed file found to be a report when it is opened (on Windows the reports'
-// share modes, others may only read, refuse that open with 32). A listed file that is
-// not a regular file (FIFO, socket, device, pipe) fails with "File access
-// denied".
-//
-// A stop request (RequestScanStop, from a signal) ends the run between two
-// blocks of a file or two files: the reports are closed holding whole lines,
-// the same findings in both, and EScanInterrupted is raised. A request made
-// before the run leaves the reports untouched.
+// files in list order (each up to its end or its first 0x1A), writes every
+// finding to both reports and calls onProgress (if set) after each file.
+// Returns the number of findings. Raises EInOutError at the first failed
+// operation, and EScanInterrupted for a stop request (RequestScanStop); the
+// reports then keep whole lines, and a run that cannot hold them or that
+// would write over one of its files (a link to it) changes neither.
 std::int64_t RunBracketScan(std::string_view folderPath, const std::vector<std::string>& filePaths,
                             const TScanProgressCallback& onProgress);
 

@@ -1,0 +1,39 @@
+#include "FileBlocks.h"
+
+#include "ChunkedFeed.h"
+
+#include <exception>
+#include <limits>
+
+namespace kolbrant {
+
+TFileBlocks::TFileBlocks(const std::vector<std::string>& paths, bool inChunks)
+    : readAhead_(paths, TReadAhead::DefaultReaders(),
+                 inChunks ? TReadAhead::kHandOverSize : std::numeric_limits<std::int64_t>::max()) {}
+
+void TFileBlocks::FeedNextFile(TBracketScanner& scanner, const TFileFeed& feed) {
+    bool textEnded = false;
+    for (;;) {
+        const TReadAhead::TPiece& piece = readAhead_.Next();
+        if (piece.First) feed.Begin(piece.Identity);
+        // The text ends at the first 0x1A; it and what follows are never fed.
+        if (!textEnded && feed.Feed(piece.Bytes, piece.Size) < piece.Size) {
+            textEnded = true;
+            readAhead_.DropRestOfFile();
+        }
+        if (piece.Error && !textEnded) std::rethrow_exception(piece.Error);
+        if (piece.Rest) {
+            if (!textEnded) {
+                feed.BetweenBlocks();
+                FeedChunked(scanner, *piece.Rest, static_cast<std::int64_t>(piece.Size),
+                            feed.OnChunkFinding, feed.BetweenBlocks);
+            }
+            piece.Rest->Close();
+        }
+        if (piece.CloseError) std::rethrow_exception(piece.CloseError);
+        if (piece.Last) return;
+        if (!textEnded) feed.BetweenBlocks();
+    }
+}
+
+} // namespace kolbrant
