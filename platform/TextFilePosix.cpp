@@ -173,20 +173,26 @@ std::string ReadFirstLine(const std::string& path) {
     return line;
 }
 
-std::optional<TFileIdentity> RegularFileIdentity(const std::string& path) {
+namespace {
+
+// The identity of what a name leads to (through links), when its type is this
+// one (S_IFREG, S_IFDIR).
+std::optional<TFileIdentity> IdentityOfPath(const std::string& path, mode_t type) {
     struct stat info {};
     if (RetryInterrupted([&] { return ::stat(path.c_str(), &info); }) != 0 ||
-        !S_ISREG(info.st_mode))
+        (info.st_mode & S_IFMT) != type)
         return std::nullopt;
-    return TFileIdentity{info.st_dev, info.st_ino};
+    return IdentityOf(info);
+}
+
+} // namespace
+
+std::optional<TFileIdentity> RegularFileIdentity(const std::string& path) {
+    return IdentityOfPath(path, S_IFREG);
 }
 
 std::optional<TFileIdentity> FolderIdentity(const std::string& path) {
-    struct stat info {};
-    if (RetryInterrupted([&] { return ::stat(path.c_str(), &info); }) != 0 ||
-        !S_ISDIR(info.st_mode))
-        return std::nullopt;
-    return IdentityOf(info);
+    return IdentityOfPath(path, S_IFDIR);
 }
 
 void ChangeWorkingDirectory(const std::string& path) {

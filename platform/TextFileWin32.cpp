@@ -168,34 +168,34 @@ std::string ReadFirstLine(const std::string& path) {
     return line;
 }
 
-std::optional<TFileIdentity> RegularFileIdentity(const std::string& path) {
-    // Opened, not asked for attributes: a link's attributes are its own, and
-    // its target decides, as on POSIX.
+namespace {
+
+// The identity of what a name leads to when it is a folder (wanted true) or a
+// disk file. Opened, not asked for attributes: a link's attributes are its
+// own, and its target decides, as on POSIX. Backup semantics open a folder
+// too, and ask for no privilege when no access is asked for.
+std::optional<TFileIdentity> IdentityOfPath(const std::string& path, bool folderWanted) {
     HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), 0,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
-    bool file = ::GetFileInformationByHandle(handle, &info) &&
-                !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsDiskFile(handle);
-    std::optional<TFileIdentity> identity = file ? IdentityOfHandle(handle) : std::nullopt;
+    bool known = ::GetFileInformationByHandle(handle, &info);
+    bool folder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    bool wanted = known && (folderWanted ? folder : !folder && IsDiskFile(handle));
+    std::optional<TFileIdentity> identity = wanted ? IdentityOfHandle(handle) : std::nullopt;
     ::CloseHandle(handle);
     return identity;
 }
 
+} // namespace
+
+std::optional<TFileIdentity> RegularFileIdentity(const std::string& path) {
+    return IdentityOfPath(path, false);
+}
+
 std::optional<TFileIdentity> FolderIdentity(const std::string& path) {
-    // A folder opens only with backup semantics, which asks for no privilege
-    // when no access is asked for.
-    HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info{};
-    bool folder = ::GetFileInformationByHandle(handle, &info) &&
-                  (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    std::optional<TFileIdentity> identity = folder ? IdentityOfHandle(handle) : std::nullopt;
-    ::CloseHandle(handle);
-    return identity;
+    return IdentityOfPath(path, true);
 }
 
 void ChangeWorkingDirectory(const std::string& path) {
