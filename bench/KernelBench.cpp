@@ -1,7 +1,8 @@
 // kernel-bench FILE [NAME]: the scan's speed without any I/O. Reads FILE (up
 // to 256 MiB of it) into memory once, then feeds it through every block kernel
 // this processor has and through FeedByte (or only through the one NAME
-// names), and prints each one's speed (median of five passes) and findings.
+// names), and prints each one's speed (median of five passes) and findings,
+// after the kernel a scan uses here (KOLBRANT_KERNEL chooses another).
 
 #include "BlockScan.h"
 #include "BracketScanner.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     text.resize(static_cast<std::size_t>(in.gcount()));
     const double gigabytes = static_cast<double>(text.size()) / 1e9;
 
+    std::printf("kernel in use: %s\n", std::string(ChosenBlockKernel().Name).c_str());
     auto report = [&](const char* name, double seconds, long findings) {
         std::printf("%-9s %6.2f GB/s  %ld findings\n", name, gigabytes / seconds, findings);
     };

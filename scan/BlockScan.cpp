@@ -3,6 +3,7 @@
 #include "BlockScanKernel.h"
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 namespace kolbrant {
@@ -75,9 +76,21 @@ std::vector<TNamedKernel> AvailableBlockKernels() {
     return kernels;
 }
 
+TNamedKernel ChooseBlockKernel(const std::vector<TNamedKernel>& kernels, const char* wanted) {
+    if (wanted)
+        for (const TNamedKernel& kernel : kernels)
+            if (kernel.Name == wanted) return kernel;
+    return kernels.back();
+}
+
+TNamedKernel ChosenBlockKernel() {
+    static const TNamedKernel chosen =
+        ChooseBlockKernel(AvailableBlockKernels(), std::getenv("KOLBRANT_KERNEL"));
+    return chosen;
+}
+
 TBlockKernel BestBlockKernel() {
-    static const TBlockKernel best = AvailableBlockKernels().back().Kernel;
-    return best;
+    return ChosenBlockKernel().Kernel;
 }
 
 } // namespace kolbrant

@@ -37,7 +37,17 @@ struct TNamedKernel {
 // The kernels this processor can run, the portable one first.
 std::vector<TNamedKernel> AvailableBlockKernels();
 
-// The fastest kernel this processor can run, chosen once.
+// Of kernels (the fastest last), the one named wanted, or the fastest when
+// wanted is null or names none of them.
+TNamedKernel ChooseBlockKernel(const std::vector<TNamedKernel>& kernels, const char* wanted);
+
+// The kernel a scanner uses unless given one, chosen once: the one the
+// environment variable KOLBRANT_KERNEL names (portable, avx2, avx512), for
+// measuring a kernel or finding which one is at fault, when this processor
+// runs it; otherwise the fastest this processor runs.
+TNamedKernel ChosenBlockKernel();
+
+// ChosenBlockKernel's kernel.
 TBlockKernel BestBlockKernel();
 
 } // namespace kolbrant

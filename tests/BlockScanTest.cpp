@@ -48,6 +48,21 @@ TEST(BlockScan, EveryKernelRunsHere) {
     std::cout << "\n";
 }
 
+TEST(BlockScan, TheSettingChoosesAKernelThisProcessorRuns) {
+    TBlockKernel kernel = [](TScanCounters&, const std::uint8_t*, std::size_t,
+                             const TBlockCloser&) -> std::size_t { return 0; };
+    const std::vector<TNamedKernel> kernels = {
+        {"portable", kernel}, {"avx2", kernel}, {"avx512", kernel}};
+    const std::vector<std::pair<const char*, std::string_view>> cases = {
+        {nullptr, "avx512"}, {"portable", "portable"}, {"avx2", "avx2"},   {"avx512", "avx512"},
+        {"", "avx512"},      {"avx", "avx512"},        {"AVX2", "avx512"}, {"avx2 ", "avx512"},
+    };
+    for (const auto& [wanted, chosen] : cases)
+        EXPECT_EQ(ChooseBlockKernel(kernels, wanted).Name, chosen)
+            << "KOLBRANT_KERNEL=" << (wanted ? wanted : "(unset)");
+    EXPECT_EQ(ChooseBlockKernel({kernels.front()}, "avx2").Name, "portable");
+}
+
 TEST(BlockScan, EqualsTheRuleOnRandomText) {
     std::mt19937_64 random(20261215);
     std::string all(256, 0);
