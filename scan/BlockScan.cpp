@@ -19,7 +19,8 @@ namespace {
 // found by a zero test on each byte that no carry crosses, and their high bits
 // are gathered into eight bits by one multiplication.
 struct TPortableClassify {
-    static std::size_t Positions(std::uint16_t* out, std::uint64_t mask, unsigned base) {
+    [[gnu::always_inline]] static std::size_t Positions(std::uint16_t* out, std::uint64_t mask,
+                                                        unsigned base) {
         return WritePositions(out, mask, base);
     }
 
@@ -38,7 +39,10 @@ struct TPortableClassify {
 
     static constexpr std::uint64_t Repeated(std::uint8_t b) { return 0x0101010101010101ULL * b; }
 
-    TChunkMasks Masks(const std::uint8_t* bytes) const {
+    void StartWindow() { endOfText_ = 0; }
+    bool SawEndOfText() const { return endOfText_ != 0; }
+
+    [[gnu::always_inline]] TChunkMasks Masks(const std::uint8_t* bytes) {
         TChunkMasks m{};
         for (unsigned w = 0; w < 8; ++w) {
             std::uint64_t word;
@@ -51,10 +55,12 @@ struct TPortableClassify {
             m.CloseSquare |= Gather(Equal(word, Repeated(']'))) << shift;
             m.Braces |= Gather(Equal(word, Repeated('{')) | Equal(word, Repeated('}'))) << shift;
             m.Cr |= Gather(Equal(word, Repeated('\r'))) << shift;
-            m.EndOfText |= Gather(Equal(word, Repeated(kEndOfText))) << shift;
+            endOfText_ |= Equal(word, Repeated(kEndOfText));
         }
         return m;
     }
+
+    std::uint64_t endOfText_ = 0;
 };
 
 std::size_t FeedBlockPortable(TScanCounters& counters, const std::uint8_t* bytes,

@@ -11,7 +11,8 @@ namespace {
 struct TAvx512Classify {
     // The positions of each half of the mask compressed out of a vector of
     // all 32 positions, stored whole; the count advances by the popcount.
-    static std::size_t Positions(std::uint16_t* out, std::uint64_t mask, unsigned base) {
+    [[gnu::always_inline]] static std::size_t Positions(std::uint16_t* out, std::uint64_t mask,
+                                                        unsigned base) {
         const __m512i first = _mm512_add_epi16(
             _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
                              13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
@@ -25,17 +26,17 @@ struct TAvx512Classify {
         return lowCount + static_cast<std::size_t>(std::popcount(static_cast<std::uint32_t>(high)));
     }
 
-    TChunkMasks Masks(const std::uint8_t* bytes) const {
+    void StartWindow() { endOfText_ = 0; }
+    bool SawEndOfText() const { return endOfText_ != 0; }
+
+    [[gnu::always_inline]] TChunkMasks Masks(const std::uint8_t* bytes) {
         __m512i chunk = _mm512_loadu_si512(bytes);
         auto mask = [&](char c) { return _mm512_cmpeq_epi8_mask(chunk, _mm512_set1_epi8(c)); };
-        return {mask('('),
-                mask(')'),
-                mask('['),
-                mask(']'),
-                mask('{') | mask('}'),
-                mask('\r'),
-                mask(static_cast<char>(kEndOfText))};
+        endOfText_ |= mask(static_cast<char>(kEndOfText));
+        return {mask('('), mask(')'), mask('['), mask(']'), mask('{') | mask('}'), mask('\r')};
     }
+
+    __mmask64 endOfText_ = 0;
 };
 
 } // namespace

@@ -15,7 +15,7 @@ namespace {
 
 // One 64-byte chunk as bitmasks, bit i for byte i.
 struct TChunkMasks {
-    std::uint64_t OpenRound, CloseRound, OpenSquare, CloseSquare, Braces, Cr, EndOfText;
+    std::uint64_t OpenRound, CloseRound, OpenSquare, CloseSquare, Braces, Cr;
 };
 
 // Bytes are taken in windows of this many chunks: phase one classifies the
@@ -32,7 +32,6 @@ struct TWindow {
     std::int32_t CrBefore[kWindowChunks + 1];
     std::uint16_t Braces[kWindowBytes + 64]; // positions; room for 64 written past the end
     std::size_t BraceCount;
-    std::uint64_t AnyEndOfText;
 };
 
 inline int Count(std::uint64_t mask) {
@@ -40,32 +39,44 @@ inline int Count(std::uint64_t mask) {
 }
 
 // Writes the positions of the set bits, base + bit, and returns their number.
-// Eight are written whatever the count, so that the usual chunk, with up to
-// eight braces, takes no branch on how many it has. Kernels with wider
+// Four are written whatever the count, so that the usual chunk, with up to
+// four braces, takes no branch on how many it has (more than four are one
+// chunk in a hundred or fewer in source text). Kernels with wider
 // instructions bring faster ways of their own.
 inline std::size_t WritePositions(std::uint16_t* out, std::uint64_t mask, unsigned base) {
     std::size_t count = static_cast<std::size_t>(Count(mask));
-    std::size_t written = 0;
-    do {
-#pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k) {
-            out[written + k] = static_cast<std::uint16_t>(base + std::countr_zero(mask));
+    // The top bit set keeps the count of trailing zeros defined for a mask
+    // that has run out, so that the compiler takes no branch for it; what
+    // it writes then lies past the count.
+    constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        out[k] = static_cast<std::uint16_t>(base + std::countr_zero(mask | kTop));
+        mask &= mask - 1;
+    }
+    if (count > 4) [[unlikely]] {
+        for (std::size_t k = 4; mask != 0; ++k) {
+            out[k] = static_cast<std::uint16_t>(base + std::countr_zero(mask));
             mask &= mask - 1;
         }
-        written += 8;
-    } while (written < count);
+    }
     return count;
 }
 
 // A classifier gives the masks of a 64-byte chunk (Masks) and writes the
 // positions of a mask's set bits (Positions, as WritePositions does, with
-// room for 64 entries past the count).
+// room for 64 entries past the count). It also tells whether a chunk it
+// classified since StartWindow held a 0x1A (SawEndOfText): kept aside
+// rather than as a mask per chunk, since almost no window has one.
 template <class TClassify>
-void ClassifyWindow(TWindow& w, const std::uint8_t* bytes, std::size_t length, TClassify classify) {
+void ClassifyWindow(TWindow& w, const std::uint8_t* bytes, std::size_t length,
+                    TClassify& classifier) {
+    // A copy of its own, whose state stays in registers: the stores into w
+    // might otherwise change it, as far as the compiler knows.
+    TClassify classify = classifier;
     std::size_t chunks = (length + 63) / 64;
     std::int32_t round = 0, square = 0, cr = 0;
     std::size_t braces = 0;
-    std::uint64_t endOfText = 0;
     for (std::size_t c = 0; c < chunks; ++c) {
         TChunkMasks m;
         std::size_t offset = c * 64;
@@ -89,13 +100,12 @@ void ClassifyWindow(TWindow& w, const std::uint8_t* bytes, std::size_t length, T
         square += Count(m.OpenSquare) - Count(m.CloseSquare);
         cr += Count(m.Cr);
         braces += classify.Positions(w.Braces + braces, m.Braces, static_cast<unsigned>(offset));
-        endOfText |= m.EndOfText;
     }
     w.RoundBefore[chunks] = round;
     w.SquareBefore[chunks] = square;
     w.CrBefore[chunks] = cr;
     w.BraceCount = braces;
-    w.AnyEndOfText = endOfText;
+    classifier = classify;
 }
 
 // Walks the braces of a classified window of length bytes. At a brace the
@@ -145,8 +155,9 @@ std::size_t FeedBlockWith(TScanCounters& s, const std::uint8_t* bytes, std::size
     for (std::size_t start = 0; start < length; start += kWindowBytes) {
         std::size_t size = std::min(kWindowBytes, length - start);
         const std::uint8_t* window = bytes + start;
+        classify.StartWindow();
         ClassifyWindow(w, window, size, classify);
-        if (w.AnyEndOfText) {
+        if (classify.SawEndOfText()) {
             // The text ends at the first 0x1A: only the bytes before it count.
             size = static_cast<std::size_t>(
                 static_cast<const std::uint8_t*>(std::memchr(window, kEndOfText, size)) - window);
