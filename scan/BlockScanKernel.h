@@ -13,6 +13,11 @@
 namespace kolbrant {
 namespace {
 
+// Round and square balances and CR bytes, counted from a window's start.
+struct TWindowCounts {
+    std::int64_t Round, Square, Cr;
+};
+
 // One 64-byte chunk as bitmasks, bit i for byte i.
 struct TChunkMasks {
     std::uint64_t OpenRound, CloseRound, OpenSquare, CloseSquare, Braces, Cr;
@@ -32,6 +37,23 @@ struct TWindow {
     std::int32_t CrBefore[kWindowChunks + 1];
     std::uint16_t Braces[kWindowBytes + 64]; // positions; room for 64 written past the end
     std::size_t BraceCount;
+    std::size_t Chunks;
+
+    // The counts of the window's bytes before position p.
+    [[gnu::always_inline]] TWindowCounts CountsBefore(unsigned p) const {
+        unsigned c = p >> 6;
+        std::uint64_t before = (std::uint64_t{1} << (p & 63)) - 1;
+        return {RoundBefore[c] + std::popcount(OpenRound[c] & before) -
+                    std::popcount(CloseRound[c] & before),
+                SquareBefore[c] + std::popcount(OpenSquare[c] & before) -
+                    std::popcount(CloseSquare[c] & before),
+                CrBefore[c] + std::popcount(Cr[c] & before)};
+    }
+
+    // The counts of all the window's bytes.
+    TWindowCounts Totals() const {
+        return {RoundBefore[Chunks], SquareBefore[Chunks], CrBefore[Chunks]};
+    }
 };
 
 inline int Count(std::uint64_t mask) {
@@ -105,46 +127,44 @@ void ClassifyWindow(TWindow& w, const std::uint8_t* bytes, std::size_t length,
     w.SquareBefore[chunks] = square;
     w.CrBefore[chunks] = cr;
     w.BraceCount = braces;
+    w.Chunks = chunks;
     classifier = classify;
 }
 
-// Walks the braces of a classified window of length bytes. At a brace the
-// balances are the counts before it; a "{" restarts them and records the
-// line, a "}" reports and clears the line. Whether a brace opens or closes is
-// taken as a mask, not a branch: the order of "{" and "}" follows the text's
-// nesting, which a branch predictor guesses wrong too often where blocks are
-// short and varied. The one branch left, a "}" whose block lacks brackets,
-// is rare.
-inline void WalkBraces(const TWindow& w, const std::uint8_t* bytes, std::size_t length,
-                       TScanCounters& s, const TBlockCloser& closer) {
+// Walks the braces of a classified window (a TWindow, or another kernel's
+// window with the same members: BraceCount, Braces, CountsBefore, Totals),
+// whose bytes start at bytes. At a brace the balances are the counts before
+// it; a "{" restarts them and records the line, a "}" reports and clears the
+// line. Whether a brace opens or closes is taken as a mask, not a branch: the
+// order of "{" and "}" follows the text's nesting, which a branch predictor
+// guesses wrong too often where blocks are short and varied. The one branch
+// left, a "}" whose block lacks brackets, is rare.
+template <class TAnyWindow>
+void WalkBraces(const TAnyWindow& w, const std::uint8_t* bytes, TScanCounters& s,
+                const TBlockCloser& closer) {
     // Balances are kept as base + running count, so that "{" sets the base.
     std::int64_t roundBase = s.RoundBalance, squareBase = s.SquareBalance;
     std::int64_t blockStart = s.BlockStartLine;
     const std::int64_t lineBase = s.LineNumber;
     for (std::size_t i = 0; i < w.BraceCount; ++i) {
         unsigned p = w.Braces[i];
-        unsigned c = p >> 6;
-        std::uint64_t before = (std::uint64_t{1} << (p & 63)) - 1;
-        std::int64_t round =
-            w.RoundBefore[c] + Count(w.OpenRound[c] & before) - Count(w.CloseRound[c] & before);
-        std::int64_t square =
-            w.SquareBefore[c] + Count(w.OpenSquare[c] & before) - Count(w.CloseSquare[c] & before);
-        std::int64_t line = lineBase + w.CrBefore[c] + Count(w.Cr[c] & before);
+        const TWindowCounts at = w.CountsBefore(p);
+        std::int64_t line = lineBase + at.Cr;
         // All ones at a "{", zero at a "}".
         std::int64_t opens = -static_cast<std::int64_t>(bytes[p] == '{');
-        std::int64_t roundBalance = roundBase + round, squareBalance = squareBase + square;
+        std::int64_t roundBalance = roundBase + at.Round, squareBalance = squareBase + at.Square;
         if (((roundBalance | squareBalance) & ~opens) != 0) [[unlikely]] {
             TScanCounters atBrace{roundBalance, squareBalance, line, blockStart};
             closer.Close(closer.Context, atBrace);
         }
-        roundBase = (-round & opens) | (roundBase & ~opens);
-        squareBase = (-square & opens) | (squareBase & ~opens);
+        roundBase = (-at.Round & opens) | (roundBase & ~opens);
+        squareBase = (-at.Square & opens) | (squareBase & ~opens);
         blockStart = line & opens;
     }
-    std::size_t chunks = (length + 63) / 64;
-    s.RoundBalance = roundBase + w.RoundBefore[chunks];
-    s.SquareBalance = squareBase + w.SquareBefore[chunks];
-    s.LineNumber = lineBase + w.CrBefore[chunks];
+    const TWindowCounts end = w.Totals();
+    s.RoundBalance = roundBase + end.Round;
+    s.SquareBalance = squareBase + end.Square;
+    s.LineNumber = lineBase + end.Cr;
     s.BlockStartLine = blockStart;
 }
 
@@ -162,10 +182,10 @@ std::size_t FeedBlockWith(TScanCounters& s, const std::uint8_t* bytes, std::size
             size = static_cast<std::size_t>(
                 static_cast<const std::uint8_t*>(std::memchr(window, kEndOfText, size)) - window);
             ClassifyWindow(w, window, size, classify);
-            WalkBraces(w, window, size, s, closer);
+            WalkBraces(w, window, s, closer);
             return start + size;
         }
-        WalkBraces(w, window, size, s, closer);
+        WalkBraces(w, window, s, closer);
     }
     return length;
 }
