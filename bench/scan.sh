@@ -5,7 +5,8 @@
 # and 20,000 files of 2 KiB; the report-heavy run against its I/O floor (reading
 # the input, writing its reports' bytes); then the peak memory of kolbrant-scan
 # for a 10 MiB and a 1 GiB file; and the speed of each block kernel without
-# I/O. Run by hand:  bench/scan.sh   (BUILD=folder to use another build folder)
+# I/O. Run by hand:  bench/scan.sh   (BUILD=folder to use another build folder;
+# KOLBRANT_KERNEL=avx2 or portable to time the scan with that kernel)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/${BUILD:-build}
@@ -45,6 +46,7 @@ print(f"{sys.argv[2]}: kolbrant-scan {scan['median']*1000:.1f} ms, {sys.argv[3]}
 PY
 }
 
+# kernel-bench's first line names the kernel the scans below use.
 echo "the scan alone, in memory, on the first 256 MiB of the 1 GiB file:"
 "$build/bench/kernel-bench" "$work/big/src000000.c"
 compare "one 1 GiB file" "$scan $work/big" "cat $work/big/*"
@@ -52,12 +54,14 @@ echo "the same on 256 MiB of real source text:"
 "$build/bench/kernel-bench" "$work/real/headers.cpp"
 compare "1 GiB of real source text" "$scan $work/real" "cat $work/real/*"
 # The I/O floor of the report-heavy run: its input read, its reports' bytes
-# written to a file.
+# written to a file from user space (dd copies through a buffer, as a program
+# that formats its output must; cat would hand the copy to the kernel).
 "$scan" "$work/big" >/dev/null || true
 cp vystup.txt vystupBB.txt "$work/floor"
 echo "reports of the 1 GiB file: $(cat "$work/floor"/* | wc -c) bytes"
 compare "one 1 GiB file against its I/O floor" "$scan $work/big" \
-    "cat $work/big/* >/dev/null; cat $work/floor/* >$work/floor-copy" "the I/O floor"
+    "cat $work/big/* >/dev/null; for f in $work/floor/*; do dd if=\$f of=$work/floor-copy-\${f##*/} bs=1M status=none; done" \
+    "the I/O floor"
 compare "20,000 files of 2 KiB" "$scan $work/small" "cat $work/small/*"
 
 for folder in ten big; do
