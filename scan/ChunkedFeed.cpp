@@ -1,10 +1,12 @@
 #include "ChunkedFeed.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace kolbrant {
 
@@ -15,7 +17,11 @@ constexpr std::size_t kChunkSize = 512 * 1024;
 // early: past kMaxBraces braces the rest of it is fed in order instead.
 constexpr std::size_t kSliceSize = 64 * 1024;
 constexpr std::size_t kMaxBraces = 16 * 1024;
-constexpr std::uint64_t kAhead = 4; // chunks scanned ahead of the one applied
+constexpr std::uint64_t kAhead = 6; // chunks scanned ahead of the one applied
+// Threads that scan chunks besides the one that applies them: two where the
+// processor has cores for them (a large file's scan is then bound by the
+// reading of it, not by the kernel), one on a processor of two cores.
+constexpr unsigned kMostHelpers = 2;
 
 struct TChunk {
     std::uint64_t Index = 0;
@@ -35,9 +41,12 @@ public:
         : scanner_(scanner), file_(file), offset_(offset),
           buffer_(std::make_unique_for_overwrite<unsigned char[]>(kChunkSize)) {
         try {
-            helper_ = std::thread([this] { Help(); });
+            unsigned helpers =
+                std::clamp(std::thread::hardware_concurrency(), 2u, kMostHelpers + 1) - 1;
+            for (unsigned i = 0; i < helpers; ++i)
+                helpers_.emplace_back([this] { Help(); });
         } catch (const std::exception&) {
-            // Without a helper this thread scans every chunk itself.
+            // Without helpers this thread scans every chunk itself.
         }
     }
 
@@ -47,7 +56,8 @@ public:
             stopping_ = true;
         }
         changed_.notify_all();
-        if (helper_.joinable()) helper_.join();
+        for (std::thread& helper : helpers_)
+            helper.join();
     }
 
     bool Run(const std::function<void(const TBracketFinding&)>& onFinding,
@@ -182,7 +192,7 @@ private:
     std::uint64_t applied_ = 0; // chunks whose findings are given
     bool ended_ = false;        // a scanned chunk ends the file: none after it is claimed
     bool stopping_ = false;
-    std::thread helper_;
+    std::vector<std::thread> helpers_;
 };
 
 } // namespace
