@@ -16,155 +16,94 @@ std::size_t FeedBlockAvx512(TScanCounters&, const std::uint8_t*, std::size_t, co
 
 namespace {
 
-// Eight bytes at a time in a 64-bit word. Each byte is looked up in a table
-// of the classes it belongs to, one bit a class, and the eight class bytes
-// make one word: a class's bytes are then counted with one population count
-// of that word, and no byte is compared. A window holds the class word of
-// each eight bytes, with the counts before it, for the brace walk.
-enum : std::uint8_t {
-    kOpenRoundClass = 1,
-    kCloseRoundClass = 2,
-    kOpenSquareClass = 4,
-    kCloseSquareClass = 8,
-    kCrClass = 16,
-    kBraceClass = 32,
-    kEndOfTextClass = 64,
+// A byte at a time through a table, without a branch. A byte's entry is
+// what it adds to six counts packed into one 64-bit word, ten bits each:
+// the bytes so far (every byte adds 1), "(", ")", "[", "]" and CR; its top
+// bit tells a brace. After each byte the running sum is stored at the next
+// free place of a list, which only a brace moves on, so that the list ends
+// up holding the counts at each brace, in order, for the brace walk. Ten
+// bits hold the counts of a window of up to 1023 bytes.
+constexpr unsigned kFieldBits = 10;
+constexpr std::uint64_t kFieldMask = (std::uint64_t{1} << kFieldBits) - 1;
+enum : unsigned {
+    kBytesField,
+    kOpenRoundField,
+    kCloseRoundField,
+    kOpenSquareField,
+    kCloseSquareField,
+    kCrField
 };
+constexpr std::uint64_t kBraceFlag = std::uint64_t{1} << 63;
+constexpr std::size_t kPortableWindow = 1016;
 
-constexpr auto kClasses = [] {
-    std::array<std::uint8_t, 256> classes{};
-    classes['('] = kOpenRoundClass;
-    classes[')'] = kCloseRoundClass;
-    classes['['] = kOpenSquareClass;
-    classes[']'] = kCloseSquareClass;
-    classes['\r'] = kCrClass;
-    classes['{'] = classes['}'] = kBraceClass;
-    classes[kEndOfText] = kEndOfTextClass;
-    return classes;
+constexpr std::uint64_t InField(unsigned field) {
+    return std::uint64_t{1} << (kFieldBits * field);
+}
+
+constexpr auto kEntries = [] {
+    std::array<std::uint64_t, 256> entries{};
+    for (std::uint64_t& entry : entries)
+        entry = InField(kBytesField);
+    entries['('] += InField(kOpenRoundField);
+    entries[')'] += InField(kCloseRoundField);
+    entries['['] += InField(kOpenSquareField);
+    entries[']'] += InField(kCloseSquareField);
+    entries['\r'] += InField(kCrField);
+    entries['{'] += kBraceFlag;
+    entries['}'] += kBraceFlag;
+    return entries;
 }();
 
-// The class bit in every byte of a word.
-constexpr std::uint64_t InEveryByte(std::uint8_t bit) {
-    return 0x0101010101010101ULL * bit;
+inline std::int64_t Field(std::uint64_t counts, unsigned field) {
+    return static_cast<std::int64_t>((counts >> (kFieldBits * field)) & kFieldMask);
 }
 
-// How many bytes of a class word are in each class, two classes to a
-// multiplication: the bits k and k + 4 of every byte summed at once into one
-// byte, k's count in its low half and (k + 4)'s in its high half. No
-// population count instruction is assumed (the generic x86-64 build has
-// none, and calls a library function for one).
-struct TClassCounts {
-    explicit TClassCounts(std::uint64_t classes) {
-        for (unsigned k = 0; k < 4; ++k)
-            Sums[k] = static_cast<unsigned>(
-                (((classes >> k) & InEveryByte(0x11)) * 0x0101010101010101ULL) >> 56);
-    }
-    int Round() const { return static_cast<int>(Sums[0] & 15) - static_cast<int>(Sums[1] & 15); }
-    int Square() const { return static_cast<int>(Sums[2] & 15) - static_cast<int>(Sums[3] & 15); }
-    int Cr() const { return static_cast<int>(Sums[0] >> 4); }
-    std::size_t Braces() const { return Sums[1] >> 4; }
+inline TWindowCounts Unpack(std::uint64_t counts) {
+    return {Field(counts, kOpenRoundField) - Field(counts, kCloseRoundField),
+            Field(counts, kOpenSquareField) - Field(counts, kCloseSquareField),
+            Field(counts, kCrField)};
+}
 
-    unsigned Sums[4];
-};
-
-constexpr std::size_t kWordsPerWindow = 512;
-
-struct TWordWindow {
-    std::uint64_t Classes[kWordsPerWindow];
-    std::int32_t RoundBefore[kWordsPerWindow + 1], SquareBefore[kWordsPerWindow + 1];
-    std::int32_t CrBefore[kWordsPerWindow + 1];
-    std::uint16_t Braces[kWordsPerWindow * 8 + 8]; // positions; room for 8 written past the end
+struct TCountsWindow {
+    std::uint64_t AtBraces[kPortableWindow + 1]; // room for the store after the last byte
     std::size_t BraceCount;
-    std::size_t Words;
+    std::uint64_t End;
 
-    TWindowCounts CountsBefore(unsigned p) const {
-        unsigned word = p >> 3;
-        TClassCounts before(Classes[word] & ((std::uint64_t{1} << (8 * (p & 7))) - 1));
-        return {RoundBefore[word] + before.Round(), SquareBefore[word] + before.Square(),
-                CrBefore[word] + before.Cr()};
+    // At a brace the sum includes the brace's own entry: one more byte.
+    TWindowBrace Brace(std::size_t i) const {
+        std::uint64_t counts = AtBraces[i];
+        return {static_cast<unsigned>(Field(counts, kBytesField) - 1), Unpack(counts)};
     }
 
-    TWindowCounts Totals() const {
-        return {RoundBefore[Words], SquareBefore[Words], CrBefore[Words]};
+    TWindowCounts Totals() const { return Unpack(End); }
+
+    void Count(const std::uint8_t* bytes, std::size_t length) {
+        std::uint64_t sum = 0;
+        std::size_t braces = 0;
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < length; ++i) {
+            std::uint64_t entry = kEntries[bytes[i]];
+            sum += entry;
+            AtBraces[braces] = sum;
+            braces += entry >> 63;
+        }
+        BraceCount = braces;
+        End = sum;
     }
 };
-
-// The class word of eight bytes, byte i in bits 8i to 8i + 7.
-std::uint64_t ClassWord(const std::uint8_t* bytes) {
-    std::uint64_t word = 0;
-#pragma GCC unroll 8
-    for (unsigned i = 0; i < 8; ++i)
-        word |= std::uint64_t{kClasses[bytes[i]]} << (8 * i);
-    return word;
-}
-
-// Classifies length bytes (at most a window) into w; returns whether one of
-// them is a 0x1A.
-bool ClassifyWords(TWordWindow& w, const std::uint8_t* bytes, std::size_t length) {
-    std::size_t words = (length + 7) / 8;
-    std::int32_t round = 0, square = 0, cr = 0;
-    std::size_t braces = 0;
-    std::uint64_t endOfText = 0;
-    for (std::size_t i = 0; i < words; ++i) {
-        std::uint64_t classes;
-        if (8 * i + 8 <= length) {
-            classes = ClassWord(bytes + 8 * i);
-        } else {
-            std::uint8_t tail[8] = {}; // zero bytes belong to no class
-            std::memcpy(tail, bytes + 8 * i, length - 8 * i);
-            classes = ClassWord(tail);
-        }
-        w.Classes[i] = classes;
-        w.RoundBefore[i] = round;
-        w.SquareBefore[i] = square;
-        w.CrBefore[i] = cr;
-        TClassCounts counts(classes);
-        round += counts.Round();
-        square += counts.Square();
-        cr += counts.Cr();
-        endOfText |= classes & InEveryByte(kEndOfTextClass);
-        // Two positions written whatever the count, as WritePositions does
-        // with four; a brace's class bit stands at bit 8 * byte + 5.
-        std::uint64_t mask = classes & InEveryByte(kBraceClass);
-        std::size_t braceCount = counts.Braces();
-        auto base = static_cast<unsigned>(8 * i);
-        constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
-        w.Braces[braces] = static_cast<std::uint16_t>(base + (std::countr_zero(mask | kTop) >> 3));
-        mask &= mask - 1;
-        w.Braces[braces + 1] =
-            static_cast<std::uint16_t>(base + (std::countr_zero(mask | kTop) >> 3));
-        if (braceCount > 2) [[unlikely]] {
-            mask &= mask - 1;
-            for (std::size_t k = 2; mask != 0; ++k, mask &= mask - 1)
-                w.Braces[braces + k] =
-                    static_cast<std::uint16_t>(base + (std::countr_zero(mask) >> 3));
-        }
-        braces += braceCount;
-    }
-    w.RoundBefore[words] = round;
-    w.SquareBefore[words] = square;
-    w.CrBefore[words] = cr;
-    w.BraceCount = braces;
-    w.Words = words;
-    return endOfText != 0;
-}
 
 std::size_t FeedBlockPortable(TScanCounters& counters, const std::uint8_t* bytes,
                               std::size_t length, const TBlockCloser& closer) {
-    TWordWindow w;
-    constexpr std::size_t kWindowBytes = 8 * kWordsPerWindow;
-    for (std::size_t start = 0; start < length; start += kWindowBytes) {
-        std::size_t size = std::min(kWindowBytes, length - start);
+    TCountsWindow w;
+    for (std::size_t start = 0; start < length; start += kPortableWindow) {
+        std::size_t size = std::min(kPortableWindow, length - start);
         const std::uint8_t* window = bytes + start;
-        if (ClassifyWords(w, window, size)) {
-            // The text ends at the first 0x1A: only the bytes before it count.
-            size = static_cast<std::size_t>(
-                static_cast<const std::uint8_t*>(std::memchr(window, kEndOfText, size)) - window);
-            ClassifyWords(w, window, size);
-            WalkBraces(w, window, counters, closer);
-            return start + size;
-        }
+        // The text ends at the first 0x1A: only the bytes before it count.
+        const void* end = std::memchr(window, kEndOfText, size);
+        if (end) size = static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - window);
+        w.Count(window, size);
         WalkBraces(w, window, counters, closer);
+        if (end) return start + size;
     }
     return length;
 }

@@ -18,6 +18,12 @@ struct TWindowCounts {
     std::int64_t Round, Square, Cr;
 };
 
+// A brace of a window: where it stands, and the counts before it.
+struct TWindowBrace {
+    unsigned Position;
+    TWindowCounts Before;
+};
+
 // One 64-byte chunk as bitmasks, bit i for byte i.
 struct TChunkMasks {
     std::uint64_t OpenRound, CloseRound, OpenSquare, CloseSquare, Braces, Cr;
@@ -39,15 +45,17 @@ struct TWindow {
     std::size_t BraceCount;
     std::size_t Chunks;
 
-    // The counts of the window's bytes before position p.
-    [[gnu::always_inline]] TWindowCounts CountsBefore(unsigned p) const {
+    // The window's brace i.
+    [[gnu::always_inline]] TWindowBrace Brace(std::size_t i) const {
+        unsigned p = Braces[i];
         unsigned c = p >> 6;
         std::uint64_t before = (std::uint64_t{1} << (p & 63)) - 1;
-        return {RoundBefore[c] + std::popcount(OpenRound[c] & before) -
-                    std::popcount(CloseRound[c] & before),
-                SquareBefore[c] + std::popcount(OpenSquare[c] & before) -
-                    std::popcount(CloseSquare[c] & before),
-                CrBefore[c] + std::popcount(Cr[c] & before)};
+        return {p,
+                {RoundBefore[c] + std::popcount(OpenRound[c] & before) -
+                     std::popcount(CloseRound[c] & before),
+                 SquareBefore[c] + std::popcount(OpenSquare[c] & before) -
+                     std::popcount(CloseSquare[c] & before),
+                 CrBefore[c] + std::popcount(Cr[c] & before)}};
     }
 
     // The counts of all the window's bytes.
@@ -132,7 +140,7 @@ void ClassifyWindow(TWindow& w, const std::uint8_t* bytes, std::size_t length,
 }
 
 // Walks the braces of a classified window (a TWindow, or another kernel's
-// window with the same members: BraceCount, Braces, CountsBefore, Totals),
+// window with the same members: BraceCount, Brace, Totals),
 // whose bytes start at bytes. At a brace the balances are the counts before
 // it; a "{" restarts them and records the line, a "}" reports and clears the
 // line. Whether a brace opens or closes is taken as a mask, not a branch: the
@@ -147,8 +155,9 @@ void WalkBraces(const TAnyWindow& w, const std::uint8_t* bytes, TScanCounters& s
     std::int64_t blockStart = s.BlockStartLine;
     const std::int64_t lineBase = s.LineNumber;
     for (std::size_t i = 0; i < w.BraceCount; ++i) {
-        unsigned p = w.Braces[i];
-        const TWindowCounts at = w.CountsBefore(p);
+        const TWindowBrace brace = w.Brace(i);
+        const unsigned p = brace.Position;
+        const TWindowCounts& at = brace.Before;
         std::int64_t line = lineBase + at.Cr;
         // All ones at a "{", zero at a "}".
         std::int64_t opens = -static_cast<std::int64_t>(bytes[p] == '{');
