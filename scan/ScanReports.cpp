@@ -3,6 +3,7 @@
 #include "IoError.h"
 #include "ReportPath.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -52,19 +53,18 @@ constexpr std::string_view kBBEndings[] = {
 
 // clang-format on
 
-void WriteFindingLine(TTextFileWriter& report, const TBracketFinding& finding,
-                      std::string_view path, const TLinePieces& pieces, std::string_view ending) {
-    char line[24], count[24];
-    auto lineEnd = std::to_chars(line, line + sizeof line, finding.BlockStartLine).ptr;
-    auto countEnd = std::to_chars(count, count + sizeof count, finding.Count).ptr;
-    report.Write(pieces.BeforePath);
-    report.Write(path);
-    report.Write(pieces.BeforeLine);
-    report.Write(std::string_view(line, static_cast<std::size_t>(lineEnd - line)));
-    report.Write(pieces.BeforeCount);
-    report.Write(std::string_view(count, static_cast<std::size_t>(countEnd - count)));
-    report.Write(ending);
-    report.Write(kLineEnd);
+// A finding's line after its start (the pieces up to the path and after it,
+// which stay the same for a file): the numbers and the ending, formatted
+// into one buffer and written at once.
+void WriteLineEnd(TTextFileWriter& report, const TBracketFinding& finding,
+                  const TLinePieces& pieces, std::string_view ending) {
+    char text[160];
+    char* at = std::to_chars(text, text + 24, finding.BlockStartLine).ptr;
+    at = std::copy(pieces.BeforeCount.begin(), pieces.BeforeCount.end(), at);
+    at = std::to_chars(at, at + 24, finding.Count).ptr;
+    at = std::copy(ending.begin(), ending.end(), at);
+    at = std::copy(kLineEnd.begin(), kLineEnd.end(), at);
+    report.Write(std::string_view(text, static_cast<std::size_t>(at - text)));
 }
 
 } // namespace
@@ -117,14 +117,25 @@ void TScanReports::WriteHeader(std::string_view folderPath) {
 
 void TScanReports::WriteFinding(const TBracketFinding& finding) {
     if (!written_) return;
+    if (finding.FilePath != linePath_) {
+        linePath_ = finding.FilePath;
+        std::string storage;
+        std::string_view path = ReportPathText(finding.FilePath, storage);
+        auto lineStart = [&](std::string& start, const TLinePieces& pieces) {
+            start.assign(pieces.BeforePath).append(path).append(pieces.BeforeLine);
+        };
+        lineStart(plainLineStart_, kPlainPieces);
+        lineStart(bbcodeLineStart_, kBBPieces);
+    }
     auto missing = static_cast<std::size_t>(finding.Missing);
-    std::string storage;
-    std::string_view path = ReportPathText(finding.FilePath, storage);
     OnReport(kPlainReportName, [&] {
-        WriteFindingLine(plain_, finding, path, kPlainPieces, kPlainEndings[missing]);
+        plain_.Write(plainLineStart_);
+        WriteLineEnd(plain_, finding, kPlainPieces, kPlainEndings[missing]);
     });
-    OnReport(kBBCodeReportName,
-             [&] { WriteFindingLine(bbcode_, finding, path, kBBPieces, kBBEndings[missing]); });
+    OnReport(kBBCodeReportName, [&] {
+        bbcode_.Write(bbcodeLineStart_);
+        WriteLineEnd(bbcode_, finding, kBBPieces, kBBEndings[missing]);
+    });
 }
 
 void TScanReports::CloseReports() {

@@ -60,6 +60,11 @@ private:
     bool written_;
     TTextFileWriter plain_;
     TTextFileWriter bbcode_;
+    // The path of the last finding written, and each report's line up to
+    // its start line, which stay the same for all the findings of a file.
+    std::string linePath_;
+    std::string plainLineStart_;
+    std::string bbcodeLineStart_;
 };
 
 } // namespace kolbrant
