@@ -87,13 +87,15 @@ TEST(BlockScan, EqualsTheRuleOnRandomText) {
         }
 }
 
+// Around the start, the last chunk of a 4 KiB window (the 64-byte kernels')
+// and the end of a 1016-byte window (the portable kernel's).
 TEST(BlockScan, EqualsTheRuleAtEveryChunkBoundary) {
     const std::string filler = "(a[b\r\n";
     std::string base;
     while (base.size() < 4096 + 130)
         base += filler;
     for (char special : {'{', '}', '\r', static_cast<char>(kEndOfText)})
-        for (std::size_t window : {std::size_t{0}, std::size_t{4096 - 64}})
+        for (std::size_t window : {std::size_t{0}, std::size_t{4096 - 64}, std::size_t{1016 - 32}})
             for (std::size_t offset = 0; offset <= 64; ++offset) {
                 std::string text = "{" + base;
                 text[window + offset] = special;
