@@ -38,6 +38,8 @@ packages=(
     librsvg2-bin help2man # the icons and kolbrant-scan's man page, made while building
     desktop-file-utils appstream lintian # the menu entry's, metainfo's and package's checks
     clang-format          # make format, and the formatting check
+    xvfb xauth openbox    # the window's tests on an X server with a window manager,
+    xdotool wmctrl x11-utils imagemagick # driven and looked at as a user would
 )
 
 # npm installs the SARIF validator for its test; a Node.js of another origin
