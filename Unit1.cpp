@@ -112,13 +112,7 @@ void TForm1::FormClose() {
 // at once with the tree's initial folder. An empty line keeps that folder.
 void TForm1::LoadRememberedFolder() {
     if (FileExists(kConfName)) {
-        std::string line;
-        try {
-            line = ReadFirstLine(kConfName);
-        } catch (EInOutError& error) {
-            error.NameFile(kConfName);
-            throw;
-        }
+        std::string line = NamingFile(kConfName, [] { return ReadFirstLine(kConfName); });
         Form1->ShellTreeView1->SetPath(PathFromReportText(line));
         return;
     }
@@ -126,17 +120,14 @@ void TForm1::LoadRememberedFolder() {
 }
 
 void TForm1::SaveRememberedFolder() {
-    try {
+    NamingFile(kConfName, [] {
         TTextFileWriter conf;
         conf.Create(kConfName);
         std::string storage;
         conf.Write(FolderPathText(Form1->ShellTreeView1->Path(), storage));
         conf.Write("\r\n");
         conf.Close();
-    } catch (EInOutError& error) {
-        error.NameFile(kConfName);
-        throw;
-    }
+    });
 }
 
 void TForm1::ShellTreeView1Change() {
@@ -208,16 +199,13 @@ void TForm1::OpenReportButtonClick() {
 // The BBCode report as text, ready to be pasted into a forum post.
 void TForm1::CopyBBCodeButtonClick() {
     std::string report;
-    try {
+    NamingFile(kBBCodeReportName, [&] {
         TInputFile file(kBBCodeReportName);
         unsigned char buffer[64 * 1024];
         while (std::size_t got = file.Read(buffer, sizeof buffer))
             report.append(reinterpret_cast<const char*>(buffer), got);
         file.Close();
-    } catch (EInOutError& error) {
-        error.NameFile(kBBCodeReportName);
-        throw;
-    }
+    });
     Application->CopyText(ReportTextForPeople(report));
 }
 

@@ -194,22 +194,13 @@ int Scan(const TCommand& command) {
     if (!normal) throw ESettingPath(command.Folder);
     const std::string& folderPath = *normal;
     // The reports go to the working directory; every listed path is absolute.
-    if (!command.OutputDir.empty()) {
-        try {
-            ChangeWorkingDirectory(command.OutputDir);
-        } catch (EInOutError& error) {
-            error.NameFile(command.OutputDir);
-            throw;
-        }
-    }
-    TFolderFiles files;
-    try {
-        files = command.Recursive ? ListFolderTreeFiles(folderPath)
-                                  : ListFolderFilesAndInodes(folderPath);
-    } catch (EInOutError& error) {
-        error.NameFile(folderPath); // a subfolder's error has named it already
-        throw;
-    }
+    if (!command.OutputDir.empty())
+        NamingFile(command.OutputDir, [&] { ChangeWorkingDirectory(command.OutputDir); });
+    // A subfolder's error has named the subfolder already.
+    TFolderFiles files = NamingFile(folderPath, [&] {
+        return command.Recursive ? ListFolderTreeFiles(folderPath)
+                                 : ListFolderFilesAndInodes(folderPath);
+    });
     LeaveOutOwnOutput(files, command.WriteReports);
     // Findings written to the same terminal would break the progress line.
     bool withProgress =

@@ -59,16 +59,13 @@ std::string ESettingPath::ShownPath(const std::string& path) {
 namespace {
 
 void AddFolderTreeFiles(const std::string& folderPath, TFolderFiles& files) {
-    try {
+    NamingFile(folderPath, [&] {
         TFolderFiles own = ListFolderFilesAndInodes(folderPath);
         files.Paths.insert(files.Paths.end(), own.Paths.begin(), own.Paths.end());
         files.Inodes.insert(files.Inodes.end(), own.Inodes.begin(), own.Inodes.end());
         for (const std::string& folder : ListFolderNames(folderPath, TEntryKind::OwnFolders))
             AddFolderTreeFiles(JoinPath(folderPath, folder), files);
-    } catch (EInOutError& error) {
-        error.NameFile(folderPath);
-        throw;
-    }
+    });
 }
 
 } // namespace

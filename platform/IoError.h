@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kolbrant {
 
@@ -41,6 +42,19 @@ private:
     std::string detail_;
     bool ofNoFile_ = false;
 };
+
+// Runs an operation and gives its result; an EInOutError it raises names
+// this file, unless the error names one already. Costs nothing but on an
+// error, so that it can wrap each write of a report.
+template <class TOperation>
+auto NamingFile(std::string_view path, TOperation operation) -> decltype(operation()) {
+    try {
+        return operation();
+    } catch (EInOutError& error) {
+        error.NameFile(std::string(path));
+        throw;
+    }
+}
 
 // Codes the run itself raises, besides those translated from errno.
 inline constexpr int kSharingViolation = 32;

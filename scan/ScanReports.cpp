@@ -69,25 +69,11 @@ void WriteLineEnd(TTextFileWriter& report, const TBracketFinding& finding,
 
 } // namespace
 
-namespace {
-
-// Runs an operation on one report; an I/O error it raises names the report.
-template <class TOperation> void OnReport(const char* name, TOperation operation) {
-    try {
-        operation();
-    } catch (EInOutError& error) {
-        error.NameFile(name);
-        throw;
-    }
-}
-
-} // namespace
-
 void TScanReports::OpenReports(const TReadsAnyOf& readsAnyOf) {
     if (!written_) return;
-    OnReport(kPlainReportName, [&] { plain_.Open(kPlainReportName); });
+    NamingFile(kPlainReportName, [&] { plain_.Open(kPlainReportName); });
     // When both names lead to one file, this open finds the lock of the first.
-    OnReport(kBBCodeReportName, [&] { bbcode_.Open(kBBCodeReportName); });
+    NamingFile(kBBCodeReportName, [&] { bbcode_.Open(kBBCodeReportName); });
     std::vector<TFileIdentity> files;
     for (const TTextFileWriter* report : {&plain_, &bbcode_})
         if (report->IsRegularFile()) files.push_back(report->Identity());
@@ -98,8 +84,8 @@ void TScanReports::OpenReports(const TReadsAnyOf& readsAnyOf) {
             throw error;
         }
     }
-    OnReport(kPlainReportName, [&] { plain_.Truncate(); });
-    OnReport(kBBCodeReportName, [&] { bbcode_.Truncate(); });
+    NamingFile(kPlainReportName, [&] { plain_.Truncate(); });
+    NamingFile(kBBCodeReportName, [&] { bbcode_.Truncate(); });
 }
 
 void TScanReports::WriteHeader(std::string_view folderPath) {
@@ -108,11 +94,11 @@ void TScanReports::WriteHeader(std::string_view folderPath) {
     folderPath = ReportPathText(folderPath, storage);
     std::string line;
     line.append(kHeaderText).append(folderPath).append(kLineEnd);
-    OnReport(kPlainReportName, [&] { plain_.Write(line); });
+    NamingFile(kPlainReportName, [&] { plain_.Write(line); });
     line.clear();
     line.append(kBBHeaderOpen).append(kHeaderText).append(folderPath);
     line.append(kBBHeaderClose).append(kLineEnd);
-    OnReport(kBBCodeReportName, [&] { bbcode_.Write(line); });
+    NamingFile(kBBCodeReportName, [&] { bbcode_.Write(line); });
 }
 
 void TScanReports::WriteFinding(const TBracketFinding& finding) {
@@ -128,11 +114,11 @@ void TScanReports::WriteFinding(const TBracketFinding& finding) {
         lineStart(bbcodeLineStart_, kBBPieces);
     }
     auto missing = static_cast<std::size_t>(finding.Missing);
-    OnReport(kPlainReportName, [&] {
+    NamingFile(kPlainReportName, [&] {
         plain_.Write(plainLineStart_);
         WriteLineEnd(plain_, finding, kPlainPieces, kPlainEndings[missing]);
     });
-    OnReport(kBBCodeReportName, [&] {
+    NamingFile(kBBCodeReportName, [&] {
         bbcode_.Write(bbcodeLineStart_);
         WriteLineEnd(bbcode_, finding, kBBPieces, kBBEndings[missing]);
     });
@@ -141,7 +127,7 @@ void TScanReports::WriteFinding(const TBracketFinding& finding) {
 void TScanReports::CloseReports() {
     if (!written_) return;
     try {
-        OnReport(kPlainReportName, [&] { plain_.Close(); });
+        NamingFile(kPlainReportName, [&] { plain_.Close(); });
     } catch (...) {
         if (bbcode_.IsOpen()) {
             try {
@@ -151,7 +137,7 @@ void TScanReports::CloseReports() {
         }
         throw;
     }
-    OnReport(kBBCodeReportName, [&] { bbcode_.Close(); });
+    NamingFile(kBBCodeReportName, [&] { bbcode_.Close(); });
 }
 
 } // namespace kolbrant

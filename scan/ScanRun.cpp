@@ -77,13 +77,8 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
     for (std::int64_t i = 0; i < filesListed; ++i) {
         stopWhenAsked();
         path = &filePaths[static_cast<std::size_t>(i)];
-        try {
-            blocks.FeedNextFile(scanner, feed);
-        } catch (EInOutError& error) {
-            // A report's error has named the report already.
-            error.NameFile(*path);
-            throw;
-        }
+        // A report's error has named the report already.
+        NamingFile(*path, [&] { blocks.FeedNextFile(scanner, feed); });
         if (onProgress) onProgress(TScanProgress{i + 1, filesListed});
     }
     reports.CloseReports();
