@@ -4,7 +4,6 @@
 #include "FolderListing.h"
 #include "IoError.h"
 #include "ReportPath.h"
-#include "ReportText.h"
 #include "ScanReports.h"
 #include "TextFile.h"
 
@@ -206,7 +205,8 @@ void TForm1::CopyBBCodeButtonClick() {
             report.append(reinterpret_cast<const char*>(buffer), got);
         file.Close();
     });
-    Application->CopyText(ReportTextForPeople(report));
+    Application->CopyText(BBCodeReportText(
+        report, [](std::string_view bytes) { return DisplayPath(PathFromReportText(bytes)); }));
 }
 
 // Ctrl+L: a folder reached by typing or pasting its path.

@@ -69,6 +69,60 @@ void WriteLineEnd(TTextFileWriter& report, const TBracketFinding& finding,
 
 } // namespace
 
+namespace {
+
+// The fixed phrases' text: their only letters beyond ASCII, in Windows-1250,
+// as UTF-8.
+std::string FixedPhraseText(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (char c : bytes) {
+        switch (static_cast<unsigned char>(c)) {
+        case 0xFD: text += "ý"; break;
+        case 0xE1: text += "á"; break;
+        case 0xF8: text += "ř"; break;
+        case 0xE8: text += "č"; break;
+        case 0xED: text += "í"; break;
+        default: text += c; break;
+        }
+    }
+    return text;
+}
+
+// Where the path of a BBCode report's line begins and ends; npos when the
+// line holds none.
+std::pair<std::size_t, std::size_t> BBCodePathSpan(std::string_view line) {
+    auto span = [&](std::string_view open, std::string_view close) {
+        if (!line.starts_with(open)) return std::pair{line.npos, std::size_t{0}};
+        std::size_t end = line.rfind(close);
+        if (end == line.npos || end < open.size()) return std::pair{line.npos, std::size_t{0}};
+        return std::pair{open.size(), end};
+    };
+    auto header = span(std::string(kBBHeaderOpen) + std::string(kHeaderText), kBBHeaderClose);
+    return header.first != line.npos ? header : span(kBBPieces.BeforePath, kBBPieces.BeforeLine);
+}
+
+} // namespace
+
+std::string BBCodeReportText(std::string_view report,
+                             const std::function<std::string(std::string_view)>& pathText) {
+    std::string text;
+    while (!report.empty()) {
+        std::size_t end = report.find('\n');
+        std::string_view line = report.substr(0, end == report.npos ? report.size() : end + 1);
+        report.remove_prefix(line.size());
+        auto [begin, pathEnd] = BBCodePathSpan(line);
+        if (begin == line.npos) {
+            text += FixedPhraseText(line);
+            continue;
+        }
+        text += FixedPhraseText(line.substr(0, begin));
+        text += pathText(line.substr(begin, pathEnd - begin));
+        text += FixedPhraseText(line.substr(pathEnd));
+    }
+    return text;
+}
+
 void TScanReports::OpenReports(const TReadsAnyOf& readsAnyOf) {
     if (!written_) return;
     NamingFile(kPlainReportName, [&] { plain_.Open(kPlainReportName); });

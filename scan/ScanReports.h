@@ -67,4 +67,12 @@ private:
     std::string bbcodeLineStart_;
 };
 
+// The text of a BBCode report as a person reads it, in UTF-8: its fixed
+// phrases decoded from Windows-1250, each path through pathText (a path's
+// bytes as the report holds them, to UTF-8). A path stands between the fixed
+// pieces of its line, up to the last of the closing ones, so that a name
+// holding the same words stays whole. Lines keep their CR LF.
+std::string BBCodeReportText(std::string_view report,
+                             const std::function<std::string(std::string_view)>& pathText);
+
 } // namespace kolbrant

@@ -225,5 +225,25 @@ TEST(ScanReports, AReportThatIsAFifoNobodyReadsFailsInsteadOfHanging) {
 
 #endif
 
+// The BBCode report as text: its Windows-1250 phrases decoded, each path
+// taken whole, also where a name holds the words the decoding looks for or
+// bytes of its own.
+TEST(ScanReports, BBCodeReportAsTextKeepsEachPathWhole) {
+    const std::string name = "/x/\" v NODu, kter\xFD/[/color]\xC5\xBE.c";
+    std::string line = " - V souboru \"[color=#FF8000]" + name +
+                       "[/color]\" v NODu, kter\xFD za\xE8\xEDn\xE1 na \xF8\xE1"
+                       "dce [b]0[/b] chyb\xED [b]1x[/b] prav\xE1 kulat\xE1 z\xE1vorka - "
+                       "[color=#FF0000][b])[/b][/color] .\r\n";
+    std::string header = "[color=#008040][b][u]*** V\xFD"
+                         "stup pro adres\xE1\xF8: /d[/u][/b][/color]\r\n";
+    auto marked = [](std::string_view path) { return std::string(1, '<').append(path) + '>'; };
+    EXPECT_EQ(BBCodeReportText(header + line, marked),
+              "[color=#008040][b][u]*** Výstup pro adresář: </d>[/u][/b][/color]\r\n"
+              " - V souboru \"[color=#FF8000]<" +
+                  name +
+                  ">[/color]\" v NODu, který začíná na řádce [b]0[/b] chybí [b]1x[/b] pravá "
+                  "kulatá závorka - [color=#FF0000][b])[/b][/color] .\r\n");
+}
+
 } // namespace
 } // namespace kolbrant

@@ -58,21 +58,6 @@ TEST(Contrast, QuietTextStaysReadable) {
     }
 }
 
-// The BBCode report decoded whole also where a name holds the words the
-// decoding looks for, or bytes of its own: the path is taken as the window
-// shows paths, the phrases from Windows-1250.
-TEST(ReportText, PathsHoldingThePhrasesStayWhole) {
-    const std::string name = "/x/\" v NODu, kter\xFD/[/color]\xC5\xBE.c";
-    std::string line = " - V souboru \"[color=#FF8000]" + name +
-                       "[/color]\" v NODu, kter\xFD za\xE8\xEDn\xE1 na \xF8\xE1"
-                       "dce [b]0[/b] chyb\xED [b]1x[/b] prav\xE1 kulat\xE1 z\xE1vorka - "
-                       "[color=#FF0000][b])[/b][/color] .\r\n";
-    EXPECT_EQ(ReportTextForPeople(line),
-              " - V souboru \"[color=#FF8000]" + DisplayPath(name) +
-                  "[/color]\" v NODu, který začíná na řádce [b]0[/b] chybí [b]1x[/b] pravá "
-                  "kulatá závorka - [color=#FF0000][b])[/b][/color] .\r\n");
-}
-
 // The leftmost and rightmost columns of an image that differ from its first
 // pixel, the background.
 std::pair<int, int> InkColumns(const QImage& image) {

@@ -7,7 +7,6 @@
 #include "Application.h"
 #include "Contrast.h"
 #include "IoError.h"
-#include "ReportText.h"
 #include "ScanRun.h"
 #include "TestFiles.h"
 #include "Unit1.h"
