@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Desktop.h"
+
 #include <QApplication>
 
 #include <functional>
@@ -95,15 +97,7 @@ public:
     std::optional<std::string> AskText(const std::string& title, const std::string& prompt,
                                        const std::string& initial);
 
-    // Stand-ins for the desktop and the boxes above, so that tests never wait
-    // on a window: each gets what would be shown or opened; empty restores.
-    struct TDesktopHooks {
-        std::function<bool(const std::string& path)> OpenDocument;
-        std::function<void(const std::string& title, const std::string& text)> ShowInformation;
-        std::function<std::optional<std::string>(const std::string& title,
-                                                 const std::string& initial)>
-            AskText;
-    };
+    // Stand-ins for the desktop and the boxes above, for tests (TDesktopHooks).
     void SetDesktopHooks(TDesktopHooks hooks) { desktopHooks_ = std::move(hooks); }
 
     // The title of error boxes: the program file's name without extension.
@@ -134,12 +128,6 @@ private:
     bool holding_ = false;
     bool closeAsked_ = false;
 };
-
-// The error box's text: the error's message with the full stop rule, then,
-// where the error names one, the file or folder it concerns as the window
-// shows paths (the reports and conf.ini in the working directory), then the
-// error's detail, if it has one.
-std::string ErrorBoxText(const std::exception& error);
 
 // The one application object, set while it exists.
 extern TApplication* Application;
