@@ -60,7 +60,7 @@ public:
             helper.join();
     }
 
-    bool Run(const std::function<void(const TBracketFinding&)>& onFinding,
+    void Run(const std::function<void(const TBracketFinding&)>& onFinding,
              const std::function<void()>& betweenChunks) {
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -68,8 +68,7 @@ public:
             if (next.Ready && next.Index == applied_) {
                 lock.unlock();
                 bool endsTheFile = next.EndsTheFile();
-                if (Apply(next, onFinding)) return true;
-                if (endsTheFile) return false;
+                if (Apply(next, onFinding) || endsTheFile) return;
                 betweenChunks();
                 lock.lock();
                 next.Ready = false;
@@ -197,11 +196,11 @@ private:
 
 } // namespace
 
-bool FeedChunked(TBracketScanner& scanner, TInputFile& file, std::int64_t offset,
+void FeedChunked(TBracketScanner& scanner, TInputFile& file, std::int64_t offset,
                  const std::function<void(const TBracketFinding&)>& onFinding,
                  const std::function<void()>& betweenChunks) {
     TChunkedFeed feed(scanner, file, offset);
-    return feed.Run(onFinding, betweenChunks);
+    feed.Run(onFinding, betweenChunks);
 }
 
 } // namespace kolbrant
