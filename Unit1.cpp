@@ -155,13 +155,6 @@ void TForm1::Button1Click() {
         findings = RunBracketScan(
             Form1->ShellTreeView1->Path(), Form1->ShellListView1->ItemPaths(),
             [](const TScanProgress& progress) { Form1->ShowProgress(progress); }, options);
-    } catch (EInOutError& error) {
-        // Two runs never write the reports at once: the other holds them.
-        bool report = error.Path() == kPlainReportName || error.Path() == kBBCodeReportName;
-        if (report && error.Code() == kSharingViolation)
-            error.AddDetail("Zprávu má otevřenou jiný program.");
-        Form1->ResultLabel->SetCaption(kRunFailed);
-        throw;
     } catch (...) {
         Form1->ResultLabel->SetCaption(kRunFailed);
         throw;

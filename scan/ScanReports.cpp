@@ -123,11 +123,30 @@ std::string BBCodeReportText(std::string_view report,
     return text;
 }
 
+namespace {
+
+// Opens a report, naming it in an error. The sharing violation there means
+// that another program (another run) holds the report: the error says so to
+// the people who read it.
+void OpenReport(TTextFileWriter& report, const char* name) {
+    NamingFile(name, [&] {
+        try {
+            report.Open(name);
+        } catch (EInOutError& error) {
+            if (error.Code() == kSharingViolation)
+                error.AddDetail("Zprávu má otevřenou jiný program.");
+            throw;
+        }
+    });
+}
+
+} // namespace
+
 void TScanReports::OpenReports(const TReadsAnyOf& readsAnyOf) {
     if (!written_) return;
-    NamingFile(kPlainReportName, [&] { plain_.Open(kPlainReportName); });
+    OpenReport(plain_, kPlainReportName);
     // When both names lead to one file, this open finds the lock of the first.
-    NamingFile(kBBCodeReportName, [&] { bbcode_.Open(kBBCodeReportName); });
+    OpenReport(bbcode_, kBBCodeReportName);
     std::vector<TFileIdentity> files;
     for (const TTextFileWriter* report : {&plain_, &bbcode_})
         if (report->IsRegularFile()) files.push_back(report->Identity());

@@ -36,8 +36,9 @@ public:
     // and locked before either is truncated; nothing is changed, and the
     // sharing violation (code 32) is raised, when another run holds them, when
     // both names lead to one file, or when readsAnyOf (if set) finds either
-    // among the run's inputs (the error then names that input). A report that fails to open leaves
-    // the other as it was. Devices and FIFOs as reports are neither locked nor compared.
+    // among the run's inputs (the error then names that input). A report
+    // another run holds is said to be held in the error's detail. A report that fails to open
+    // leaves the other as it was. Devices and FIFOs as reports are neither locked nor compared.
     void OpenReports(const TReadsAnyOf& readsAnyOf = nullptr);
 
     // Writes the header line to the plain report, then to the BBCode report.
