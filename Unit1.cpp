@@ -5,6 +5,7 @@
 #include "IoError.h"
 #include "ReportPath.h"
 #include "ScanReports.h"
+#include "ShellFolders.h"
 #include "TextFile.h"
 
 namespace kolbrant {
@@ -19,7 +20,9 @@ const std::string kTrailingSpaces(10, ' ');
 // path is written as raw bytes (on Windows in the ANSI code page).
 const std::string kConfName = "conf.ini";
 
+// A failed run tells whether it cost the last reports.
 const char* const kRunFailed = "Prohledávání selhalo, zprávy jsou neúplné";
+const char* const kRunNotStarted = "Prohledávání se nespustilo, zprávy zůstaly beze změny";
 
 // A display shows a new picture about 60 times a second.
 constexpr std::chrono::milliseconds kFrame(16);
@@ -144,19 +147,23 @@ void TForm1::ShowFolderChange() {
 
 void TForm1::Button1Click() {
     Form1->Repaint();
-    // A folder the list could not read is no clean folder: its error is
-    // shown, and the last reports stay as they were.
-    Form1->ShellListView1->RaiseListingError();
     Form1->shownAt_ = std::chrono::steady_clock::now();
+    bool reportsEmptied = false;
     TScanOptions options;
     options.WhileScanning = [] { Form1->KeepShowing(); };
+    options.OnReportsEmptied = [&] { reportsEmptied = true; };
     std::int64_t findings = 0;
     try {
+        // A folder the list could not read, or one deleted or shut since, is
+        // no clean folder: its error is shown, and the last reports stay.
+        Form1->ShellListView1->RaiseListingError();
+        if (std::exception_ptr error = FolderListingError(Form1->ShellTreeView1->Path()))
+            std::rethrow_exception(error);
         findings = RunBracketScan(
             Form1->ShellTreeView1->Path(), Form1->ShellListView1->ItemPaths(),
             [](const TScanProgress& progress) { Form1->ShowProgress(progress); }, options);
     } catch (...) {
-        Form1->ResultLabel->SetCaption(kRunFailed);
+        Form1->ResultLabel->SetCaption(reportsEmptied ? kRunFailed : kRunNotStarted);
         throw;
     }
     Form1->ShowRunResult(&findings);

@@ -45,4 +45,11 @@ std::vector<std::string> FolderFileNames(const std::string& path, std::string& h
     }
 }
 
+std::exception_ptr FolderListingError(const std::string& path) {
+    std::string hint;
+    std::exception_ptr error;
+    FolderFileNames(path, hint, error);
+    return error;
+}
+
 } // namespace kolbrant

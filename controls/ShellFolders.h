@@ -18,4 +18,9 @@ std::vector<std::string> SubfolderNames(const std::string& path);
 std::vector<std::string> FolderFileNames(const std::string& path, std::string& hint,
                                          std::exception_ptr& error);
 
+// The error a run over this folder would raise now, as FolderFileNames gives
+// it, or none: the folder is listed again to know, so that one deleted or
+// shut since it was shown is found before a report is touched.
+std::exception_ptr FolderListingError(const std::string& path);
+
 } // namespace kolbrant

@@ -142,7 +142,8 @@ void OpenReport(TTextFileWriter& report, const char* name) {
 
 } // namespace
 
-void TScanReports::OpenReports(const TReadsAnyOf& readsAnyOf) {
+void TScanReports::OpenReports(const TReadsAnyOf& readsAnyOf,
+                               const std::function<void()>& onEmptying) {
     if (!written_) return;
     OpenReport(plain_, kPlainReportName);
     // When both names lead to one file, this open finds the lock of the first.
@@ -157,6 +158,7 @@ void TScanReports::OpenReports(const TReadsAnyOf& readsAnyOf) {
             throw error;
         }
     }
+    if (onEmptying) onEmptying();
     NamingFile(kPlainReportName, [&] { plain_.Truncate(); });
     NamingFile(kBBCodeReportName, [&] { bbcode_.Truncate(); });
 }

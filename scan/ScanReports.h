@@ -39,7 +39,10 @@ public:
     // among the run's inputs (the error then names that input). A report
     // another run holds is said to be held in the error's detail. A report that fails to open
     // leaves the other as it was. Devices and FIFOs as reports are neither locked nor compared.
-    void OpenReports(const TReadsAnyOf& readsAnyOf = nullptr);
+    // onEmptying (if set) is called when both are held, just before they are
+    // truncated.
+    void OpenReports(const TReadsAnyOf& readsAnyOf = nullptr,
+                     const std::function<void()>& onEmptying = nullptr);
 
     // Writes the header line to the plain report, then to the BBCode report.
     void WriteHeader(std::string_view folderPath);

@@ -21,9 +21,11 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
     // fails the run with the sharing violation before either is truncated;
     // so does a listed file found to be a report when it is opened (on
     // Windows the reports' share modes refuse that open by themselves).
-    reports.OpenReports([&](const std::vector<TFileIdentity>& files) {
-        return FirstListedAmong(filePaths, options.FileInodes, files);
-    });
+    reports.OpenReports(
+        [&](const std::vector<TFileIdentity>& files) {
+            return FirstListedAmong(filePaths, options.FileInodes, files);
+        },
+        options.OnReportsEmptied);
     reports.WriteHeader(folderPath);
 
     const auto filesListed = static_cast<std::int64_t>(filePaths.size());

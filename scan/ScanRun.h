@@ -58,6 +58,11 @@ struct TScanOptions {
     // Called between two blocks of a file (a file read takes more than one
     // when it is large), so that a caller can show what it has to show.
     std::function<void()> WhileScanning;
+
+    // Called once the reports are about to be emptied: a run that fails
+    // before then has left the last run's reports as they were, one that
+    // fails after has left them incomplete.
+    std::function<void()> OnReportsEmptied;
 };
 
 // The same run with these options. An I/O error names the file it concerns

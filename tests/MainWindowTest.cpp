@@ -362,6 +362,86 @@ TEST_F(MainWindow, TheResultOfARunAndWhatCanBeDoneWithIt) {
     Application->SetDesktopHooks({});
 }
 
+// A run that cannot start, over a folder deleted since it was shown or with
+// a report another program holds, names what failed, says that the last
+// reports stay, and leaves them byte for byte; one that fails after the
+// reports were emptied says that they are incomplete.
+TEST_F(MainWindow, ARunThatCannotStartLeavesTheLastReports) {
+    std::string folder = Desktop() + "/src";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    WriteFile(folder + "/a.c", "{(}");
+    OpenWindow();
+    Form1->ShellTreeView1->SetPath(folder);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    ASSERT_TRUE(errors.empty());
+    const std::string plain = ReadFile("vystup.txt"), bbcode = ReadFile("vystupBB.txt");
+    ASSERT_NE(plain.find("a.c"), std::string::npos);
+    const std::string notStarted = "Prohledávání se nespustilo, zprávy zůstaly beze změny";
+
+    struct TCase {
+        const char* What;
+        std::function<std::string()> Break; // makes the fault; the error expected
+        std::function<void()> Mend;
+    };
+    std::string empty = Desktop() + "/prazdna", full = Desktop() + "/plna";
+    std::unique_ptr<test::TWriteLock> held;
+    const std::vector<TCase> cases = {
+        {"an empty folder deleted",
+         [&] {
+             EXPECT_EQ(::mkdir(empty.c_str(), 0755), 0);
+             Form1->ShellTreeView1->SetPath(empty);
+             EXPECT_EQ(::rmdir(empty.c_str()), 0);
+             return "Error setting path: \"" + empty + "\"";
+         },
+         [] {}},
+        {"a folder of files deleted",
+         [&] {
+             EXPECT_EQ(::mkdir(full.c_str(), 0755), 0);
+             WriteFile(full + "/b.c", "{[}");
+             Form1->ShellTreeView1->SetPath(full);
+             EXPECT_EQ(::unlink((full + "/b.c").c_str()), 0);
+             EXPECT_EQ(::rmdir(full.c_str()), 0);
+             return "Error setting path: \"" + full + "\"";
+         },
+         [] {}},
+        {"a report held by another program",
+         [&] {
+             Form1->ShellTreeView1->SetPath(folder);
+             held = std::make_unique<test::TWriteLock>("vystup.txt");
+             return "I/O error 32.\n" + work / "vystup.txt" + "\nZprávu má otevřenou jiný program.";
+         },
+         [&] { held.reset(); }},
+        {"a listed file that is a report",
+         [&] {
+             EXPECT_EQ(::symlink((work / "vystupBB.txt").c_str(), (folder + "/odkaz").c_str()), 0);
+             Form1->ShellTreeView1->SetPath(folder);
+             Form1->ShellTreeView1->Refresh();
+             return "I/O error 32.\n" + folder + "/odkaz";
+         },
+         [&] { ::unlink((folder + "/odkaz").c_str()); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        errors.clear();
+        std::string expected = c.Break();
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        c.Mend();
+        EXPECT_EQ(errors, std::vector<std::string>{expected});
+        EXPECT_EQ(Form1->ResultLabel->Caption(), notStarted);
+        EXPECT_EQ(ReadFile("vystup.txt"), plain);
+        EXPECT_EQ(ReadFile("vystupBB.txt"), bbcode);
+    }
+
+    // A file gone since it was listed fails the run after the reports were emptied.
+    errors.clear();
+    WriteFile(folder + "/b.c", "");
+    Form1->ShellTreeView1->Refresh();
+    ASSERT_EQ(::unlink((folder + "/b.c").c_str()), 0);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(errors, std::vector<std::string>{"File not found.\n" + folder + "/b.c"});
+    EXPECT_EQ(Form1->ResultLabel->Caption(), "Prohledávání selhalo, zprávy jsou neúplné");
+}
+
 // A folder is reached by dropping it (a file: its folder) or by typing its
 // path after Ctrl+L; F1 tells what the program is and its keys.
 TEST_F(MainWindow, FoldersReachedByDropOrTypedPathAndTheAboutBox) {

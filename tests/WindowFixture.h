@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 QT_BEGIN_NAMESPACE

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace kolbrant {
 
@@ -531,6 +532,63 @@ TEST_F(MainWindow, TheResultOfARunAndWhatCanBeDoneWithIt) {
     EXPECT_EQ(errors.size(), 1u);
     EXPECT_EQ(WindowTextOf(result), "Prohledávání selhalo, zprávy jsou neúplné");
     Application->SetDesktopHooks({});
+}
+
+// A run that cannot start, over a folder deleted since it was shown or with
+// a report another program holds, names what failed, says that the last
+// reports stay, and leaves them byte for byte.
+TEST_F(MainWindow, ARunThatCannotStartLeavesTheLastReports) {
+    std::string folder = Folder("src", 0);
+    WriteFile(folder + "\\a.c", "{(}");
+    OpenWindowOn(folder);
+    ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(errors.empty());
+    const std::string plain = ReadFile("vystup.txt"), bbcode = ReadFile("vystupBB.txt");
+    ASSERT_NE(plain.find("a.c"), std::string::npos);
+    HWND result = Form1->ResultLabel->Handle();
+
+    std::string empty = files_ / "prazdna", full = files_ / "plna";
+    std::unique_ptr<TWriteLock> held;
+    struct TCase {
+        const char* What;
+        std::function<std::string()> Break; // makes the fault; the error expected
+    };
+    const std::vector<TCase> cases = {
+        {"an empty folder deleted",
+         [&] {
+             MakeFolder(empty);
+             Form1->ShellTreeView1->SetPath(empty);
+             EXPECT_TRUE(::RemoveDirectoryW(WideFromUtf8(empty).c_str()));
+             return "Error setting path: \"" + empty + "\"";
+         }},
+        {"a folder of files deleted",
+         [&] {
+             MakeFolder(full);
+             WriteFile(full + "\\b.c", "{[}");
+             Form1->ShellTreeView1->SetPath(full);
+             EXPECT_TRUE(::DeleteFileW(WideFromUtf8(full + "\\b.c").c_str()));
+             EXPECT_TRUE(::RemoveDirectoryW(WideFromUtf8(full).c_str()));
+             return "Error setting path: \"" + full + "\"";
+         }},
+        {"a report held by another program",
+         [&] {
+             Form1->ShellTreeView1->SetPath(folder);
+             held = std::make_unique<TWriteLock>("vystup.txt");
+             return "I/O error 32.\n" + work_ / "vystup.txt" +
+                    "\nZprávu má otevřenou jiný program.";
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        errors.clear();
+        std::string expected = c.Break();
+        ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
+        held.reset();
+        EXPECT_EQ(errors, std::vector<std::string>{expected});
+        EXPECT_EQ(WindowTextOf(result), "Prohledávání se nespustilo, zprávy zůstaly beze změny");
+        EXPECT_EQ(ReadFile("vystup.txt"), plain);
+        EXPECT_EQ(ReadFile("vystupBB.txt"), bbcode);
+    }
 }
 
 // Presses keys as the window gets them, with Ctrl held where asked.
