@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "FolderListing.h"
 #include "IoError.h"
+#include "ReportGuard.h"
 #include "ReportPath.h"
 #include "ScanReports.h"
 #include "ShellFolders.h"
@@ -30,6 +31,31 @@ constexpr std::chrono::milliseconds kFrame(16);
 std::string ProgressText(std::int64_t filesDone, std::int64_t filesListed) {
     return "Prohledáno: " + std::to_string(filesDone) + " / " + std::to_string(filesListed) +
            kTrailingSpaces;
+}
+
+// The files a run scans: the listed ones but the window's own reports, which
+// a folder that is the working directory lists (the run would find them held
+// for writing), with the number of listed files done after each; the
+// reports count as done when passed.
+struct TFilesToScan {
+    std::vector<std::string> Paths;
+    std::vector<std::int64_t> ListedDone;
+};
+
+TFilesToScan FilesToScan(std::vector<std::string> listed) {
+    std::vector<std::size_t> own = OwnReportEntries(listed);
+    TFilesToScan files;
+    files.Paths.reserve(listed.size());
+    files.ListedDone.reserve(listed.size());
+    for (std::size_t i = 0, next = 0; i < listed.size(); ++i) {
+        if (next < own.size() && own[next] == i) {
+            ++next;
+            continue;
+        }
+        files.Paths.push_back(std::move(listed[i]));
+        files.ListedDone.push_back(static_cast<std::int64_t>(i) + 1);
+    }
+    return files;
 }
 
 } // namespace
@@ -159,9 +185,16 @@ void TForm1::Button1Click() {
         Form1->ShellListView1->RaiseListingError();
         if (std::exception_ptr error = FolderListingError(Form1->ShellTreeView1->Path()))
             std::rethrow_exception(error);
+        const std::int64_t listed = Form1->ShellListView1->Count();
+        TFilesToScan files = FilesToScan(Form1->ShellListView1->ItemPaths());
         findings = RunBracketScan(
-            Form1->ShellTreeView1->Path(), Form1->ShellListView1->ItemPaths(),
-            [](const TScanProgress& progress) { Form1->ShowProgress(progress); }, options);
+            Form1->ShellTreeView1->Path(), files.Paths,
+            [&](const TScanProgress& progress) {
+                Form1->ShowProgress({files.ListedDone[progress.FilesDone - 1], listed});
+            },
+            options);
+        if (files.ListedDone.empty() || files.ListedDone.back() < listed)
+            Form1->ShowProgress({listed, listed});
     } catch (...) {
         Form1->ResultLabel->SetCaption(reportsEmptied ? kRunFailed : kRunNotStarted);
         throw;

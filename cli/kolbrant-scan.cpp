@@ -12,7 +12,6 @@
 #include "TextFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -121,28 +120,6 @@ struct TCommand {
     TFormat Format = TFormat::None;
 };
 
-// Whether a listed path is a report's own directory entry: the report's name
-// in the folder the reports are written to (the working directory), as a
-// second run in its own folder lists them. Windows names match in any case.
-bool IsOwnReportEntry(const std::string& path, const std::optional<TFileIdentity>& reportsFolder) {
-#ifdef _WIN32
-    std::size_t separator = path.find_last_of("\\/");
-    auto sameName = [](std::string_view a, std::string_view b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) ==
-                   std::tolower(static_cast<unsigned char>(y));
-        });
-    };
-#else
-    std::size_t separator = path.rfind('/');
-    auto sameName = [](std::string_view a, std::string_view b) { return a == b; };
-#endif
-    if (!reportsFolder || separator == std::string::npos) return false;
-    std::string_view name = std::string_view(path).substr(separator + 1);
-    if (!sameName(name, kPlainReportName) && !sameName(name, kBBCodeReportName)) return false;
-    return FolderIdentity(path.substr(0, separator + 1)) == reportsFolder;
-}
-
 // Leaves out of the list what this run writes itself: the reports' own
 // entries, and the files standard output and error are redirected into
 // (whatever name leads to them; the shell has emptied them already). A second
@@ -151,11 +128,9 @@ bool IsOwnReportEntry(const std::string& path, const std::optional<TFileIdentity
 // to it, stays listed, and the run refuses to write the reports over it.
 void LeaveOutOwnOutput(TFolderFiles& files, bool withReports) {
     std::vector<bool> leftOut(files.Paths.size(), false);
-    if (withReports) {
-        std::optional<TFileIdentity> reportsFolder = FolderIdentity(".");
-        for (std::size_t i = 0; i < files.Paths.size(); ++i)
-            leftOut[i] = IsOwnReportEntry(files.Paths[i], reportsFolder);
-    }
+    if (withReports)
+        for (std::size_t at : OwnReportEntries(files.Paths))
+            leftOut[at] = true;
     std::vector<TFileIdentity> outputs;
     for (std::FILE* stream : {stdout, stderr})
         if (std::optional<TFileIdentity> output = StreamFileIdentity(stream))

@@ -27,6 +27,13 @@ inline std::string FirstListedAmong(const std::vector<std::string>& paths,
     return listed.empty() ? std::string() : paths[listed.front()];
 }
 
+// The positions in paths of the reports' own directory entries: a report's
+// name in the working directory, where the reports are written, found by the
+// folder's identity whatever path leads to it, as a run over its own working
+// directory lists them. Windows names match in any letter case. A link to a
+// report under another name is no own entry.
+std::vector<std::size_t> OwnReportEntries(const std::vector<std::string>& paths);
+
 // The file index (inode number) of each listed file as its folder's entries
 // give it, 0 where not found or for a link (only its target counts): one read
 // of a folder costs a small part of examining each of its files. A folder

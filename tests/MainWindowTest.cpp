@@ -442,6 +442,28 @@ TEST_F(MainWindow, ARunThatCannotStartLeavesTheLastReports) {
     EXPECT_EQ(Form1->ResultLabel->Caption(), "Prohledávání selhalo, zprávy jsou neúplné");
 }
 
+// The working directory scanned twice: the second run lists the reports of
+// the first, and leaves them out, counting them as done.
+TEST_F(MainWindow, ItsOwnWorkingDirectoryCanBeScannedAgain) {
+    WriteFile("a.c", "{(}");
+    WriteFile("z.c", "{]}");
+    OpenWindow();
+    Form1->ShellTreeView1->SetPath(work.Path());
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    ASSERT_TRUE(errors.empty());
+    const std::string plain = ReadFile("vystup.txt"), bbcode = ReadFile("vystupBB.txt");
+    Form1->ShellTreeView1->Refresh();             // F5: the reports are listed now
+    ASSERT_EQ(Form1->ShellListView1->Count(), 5); // a.c conf.ini vystup.txt vystupBB.txt z.c
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(ReadFile("vystup.txt"), plain);
+    EXPECT_EQ(ReadFile("vystupBB.txt"), bbcode);
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 5 / 5" + kTen);
+    EXPECT_EQ(Form1->Gauge1->Text(), "100%");
+    EXPECT_EQ(Form1->ResultLabel->Caption(),
+              "Nalezeno: 2 — vystup.txt a vystupBB.txt v " + work.Path());
+}
+
 // A folder is reached by dropping it (a file: its folder) or by typing its
 // path after Ctrl+L; F1 tells what the program is and its keys.
 TEST_F(MainWindow, FoldersReachedByDropOrTypedPathAndTheAboutBox) {

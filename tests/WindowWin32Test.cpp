@@ -591,6 +591,25 @@ TEST_F(MainWindow, ARunThatCannotStartLeavesTheLastReports) {
     }
 }
 
+// The working directory scanned twice: the second run lists the reports of
+// the first, and leaves them out, counting them as done.
+TEST_F(MainWindow, ItsOwnWorkingDirectoryCanBeScannedAgain) {
+    WriteFile("a.c", "{(}");
+    OpenWindowOn(work_.Path());
+    ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(errors.empty());
+    const std::string plain = ReadFile("vystup.txt");
+    ::PostMessageW(Form1->ShellTreeView1->Handle(), WM_KEYDOWN, VK_F5, 1);
+    Application->ProcessMessages();
+    ASSERT_EQ(Form1->ShellListView1->Count(), 4); // a.c conf.ini vystup.txt vystupBB.txt
+    ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(ReadFile("vystup.txt"), plain);
+    EXPECT_EQ(WindowTextOf(Form1->Label2->Handle()), "Prohledáno: 4 / 4" + kTen);
+    EXPECT_EQ(WindowTextOf(Form1->ResultLabel->Handle()),
+              "Nalezeno: 1 — vystup.txt a vystupBB.txt v " + work_.Path());
+}
+
 // Presses keys as the window gets them, with Ctrl held where asked.
 void PressKey(HWND window, UINT key, bool withControl) {
     BYTE keys[256] = {};
