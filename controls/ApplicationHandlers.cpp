@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "ControlErrors.h"
 #include "FolderListing.h"
+#include "Form.h"
 #include "IoError.h"
 #include "ScanStop.h"
 #include "StdControls.h"
@@ -33,6 +34,8 @@ bool TApplication::CallHandler(const std::function<void()>& handler) {
 bool TApplication::CallHandlerDroppingInput(const std::function<void()>& handler) {
     std::exception_ptr failure;
     holding_ = true;
+    TForm* holder = mainForm_;
+    if (holder) holder->RefuseDrops(true);
     try {
         if (handler) handler();
     } catch (const std::exception&) {
@@ -40,6 +43,7 @@ bool TApplication::CallHandlerDroppingInput(const std::function<void()>& handler
     }
     holding_ = false;
     DropInputMadeMeanwhile();
+    if (holder && holder == mainForm_) holder->RefuseDrops(false);
     bool done = !failure || CallHandler([&] { std::rethrow_exception(failure); });
     if (closeAsked_) {
         closeAsked_ = false;

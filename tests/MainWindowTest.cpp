@@ -224,6 +224,52 @@ TEST_F(MainWindow, InputMadeDuringARunIsDroppedButACloseStillCloses) {
     Form1->Gauge1->removeEventFilter(&close);
 }
 
+// A drag over the window during a run is turned down as it enters, and a
+// drop of a folder, or of a path that is gone, changes nothing then or after.
+TEST_F(MainWindow, ADropDuringARunIsTurnedDown) {
+    std::string folder = Desktop() + "/src", other = Desktop() + "/jiny";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+    for (const char* name : {"a.c", "b.c", "c.c"})
+        WriteFile(folder + "/" + name, "{(}");
+    OpenWindow();
+    Form1->ShellTreeView1->SetPath(folder);
+    QWindow* window = Form1->windowHandle();
+    const QPoint at = Form1->rect().center();
+    for (const std::string& dropped : {other, Desktop() + "/nic"}) {
+        SCOPED_TRACE(dropped);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+        bool enterTaken = true;
+        TInputDuringRun input("Prohledáno: 1 / 3" + kTen, [&] {
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &enter);
+            enterTaken = enter.isAccepted();
+            // As the window system hands a drag and its drop on, for later.
+            QCoreApplication::postEvent(
+                window,
+                new QDragEnterEvent(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(
+                window, new QDropEvent(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier));
+        });
+        Form1->Gauge1->installEventFilter(&input);
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QTest::qWait(50);
+        Form1->Gauge1->removeEventFilter(&input);
+        EXPECT_EQ(input.Paints, 1);
+        EXPECT_FALSE(enterTaken) << "the drag was turned down as it entered";
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        EXPECT_EQ(Form1->ShellTreeView1->Path(), folder);
+        EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 3 / 3" + kTen);
+    }
+    // After the run drops are taken again.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(other))});
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+}
+
 // During a run the window keeps pace with the display: the progress text is
 // painted at most once a frame, and a count that stands while a large file is
 // scanned is on the screen meanwhile. The window's events but input are

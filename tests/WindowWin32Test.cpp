@@ -111,6 +111,19 @@ public:
         : TMessageWatch(window, WM_PAINT, std::move(onPaint)) {}
 };
 
+// A drop as the shell delivers it: DROPFILES and the paths after it.
+HGLOBAL DropOf(const std::string& path) {
+    std::wstring wide = WideFromUtf8(path);
+    std::size_t bytes = sizeof(DROPFILES) + (wide.size() + 2) * sizeof(wchar_t);
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    auto* header = static_cast<DROPFILES*>(::GlobalLock(memory));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    std::memcpy(header + 1, wide.c_str(), wide.size() * sizeof(wchar_t));
+    ::GlobalUnlock(memory);
+    return memory;
+}
+
 // Each test works in a folder of its own, which a conf.ini in its working
 // directory opens; error boxes are recorded, never shown.
 class MainWindow : public ::testing::Test {
@@ -428,6 +441,39 @@ TEST_F(MainWindow, EnterPressesTheFocusedButtonAndInputDuringARunIsDropped) {
     EXPECT_EQ(ReadFile("conf.ini"), folder + "\r\n");
 }
 
+// During a run the window takes no drops, so that the shell tells a drag's
+// source at once; a drop handed on meanwhile changes nothing then or after.
+TEST_F(MainWindow, ADropDuringARunIsTurnedDown) {
+    std::string folder = Folder("src", 3), other = Folder("jiny", 0);
+    OpenWindowOn(folder);
+    auto takesDrops = [] {
+        return (::GetWindowLongW(Form1->Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
+    };
+    ASSERT_TRUE(takesDrops());
+    for (const std::string& dropped : {other, files_ / "nic"}) {
+        SCOPED_TRACE(dropped);
+        bool tookDrops = true;
+        int firstFiles = 0;
+        {
+            TPaintWatch watch(Form1->Gauge1->Handle(), [&] {
+                if (WindowTextOf(Form1->Label2->Handle()) != "Prohledáno: 1 / 3" + kTen) return;
+                if (firstFiles++ > 0) return;
+                tookDrops = takesDrops();
+                ::PostMessageW(Form1->Handle(), WM_DROPFILES,
+                               reinterpret_cast<WPARAM>(DropOf(dropped)), 0);
+            });
+            ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
+            Application->ProcessMessages();
+        }
+        EXPECT_EQ(firstFiles, 1);
+        EXPECT_FALSE(tookDrops);
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        EXPECT_EQ(Form1->ShellTreeView1->Path(), folder);
+        EXPECT_EQ(WindowTextOf(Form1->Label2->Handle()), "Prohledáno: 3 / 3" + kTen);
+    }
+    EXPECT_TRUE(takesDrops()) << "after the run drops are taken again";
+}
+
 // During a run the window keeps pace with the display: the progress text is
 // painted at most once a frame, a count that stands while a large file is
 // scanned is on the screen meanwhile, and what else needs painting is painted.
@@ -638,17 +684,8 @@ TEST_F(MainWindow, FoldersReachedByDropOrTypedPathAndTheAboutBox) {
                                       return answer;
                                   }});
     OpenWindowOn(files_.Path());
-    // A drop as the shell delivers it: DROPFILES and the paths after it.
     auto drop = [](const std::string& path) {
-        std::wstring wide = WideFromUtf8(path);
-        std::size_t bytes = sizeof(DROPFILES) + (wide.size() + 2) * sizeof(wchar_t);
-        HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-        auto* header = static_cast<DROPFILES*>(::GlobalLock(memory));
-        header->pFiles = sizeof(DROPFILES);
-        header->fWide = TRUE;
-        std::memcpy(header + 1, wide.c_str(), wide.size() * sizeof(wchar_t));
-        ::GlobalUnlock(memory);
-        ::SendMessageW(Form1->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+        ::SendMessageW(Form1->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(path)), 0);
     };
     drop(file);
     EXPECT_EQ(Form1->ShellTreeView1->Path(), folder) << "a dropped file selects its folder";

@@ -150,7 +150,12 @@ void TForm::AddShortcut(const char* keys, TNotifyEvent action) {
 
 void TForm::SetOnDropPath(std::function<void(const std::string& path)> onDrop) {
     onDropPath_ = std::move(onDrop);
-    setAcceptDrops(static_cast<bool>(onDropPath_));
+    setAcceptDrops(onDropPath_ && !dropsRefused_);
+}
+
+void TForm::RefuseDrops(bool refuse) {
+    dropsRefused_ = refuse;
+    setAcceptDrops(onDropPath_ && !dropsRefused_);
 }
 
 namespace {
@@ -166,12 +171,22 @@ std::string FirstLocalPath(const QMimeData* data) {
 } // namespace
 
 void TForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (onDropPath_ && !FirstLocalPath(event->mimeData()).empty()) event->acceptProposedAction();
+    if (onDropPath_ && !dropsRefused_ && !FirstLocalPath(event->mimeData()).empty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TForm::dragMoveEvent(QDragMoveEvent* event) {
+    if (dropsRefused_) event->ignore();
 }
 
 void TForm::dropEvent(QDropEvent* event) {
     std::string path = FirstLocalPath(event->mimeData());
-    if (!onDropPath_ || path.empty()) return;
+    if (!onDropPath_ || dropsRefused_ || path.empty()) {
+        event->ignore();
+        return;
+    }
     event->acceptProposedAction();
     Application->CallHandler([&] { onDropPath_(path); });
 }

@@ -76,6 +76,10 @@ public:
     // takes drops of local files.
     void SetOnDropPath(std::function<void(const std::string& path)> onDrop);
 
+    // While refused (a run holds the window), a drop is turned down as the
+    // drag enters, so that its source knows at once.
+    void RefuseDrops(bool refuse);
+
     // Runs once, after CreateControls, when every control exists.
     void AfterControlsCreated(TNotifyEvent step) {
         afterControlsCreated_.push_back(std::move(step));
@@ -94,6 +98,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -112,6 +117,7 @@ private:
     QSize minOuterSize_;
     std::vector<TNotifyEvent> afterControlsCreated_;
     std::function<void(const std::string& path)> onDropPath_;
+    bool dropsRefused_ = false;
 };
 
 } // namespace kolbrant

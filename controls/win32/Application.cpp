@@ -90,6 +90,9 @@ void TApplication::DropInputMadeMeanwhile() {
     }
     while (::PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
     }
+    // A drop that came before the window refused drops is no input of now.
+    while (::PeekMessageW(&message, nullptr, WM_DROPFILES, WM_DROPFILES, PM_REMOVE))
+        ::DragFinish(reinterpret_cast<HDROP>(message.wParam));
     // A control's scroll bars are its frame: clicks on them are dropped too.
     if (!mainForm_ || !mainForm_->Handle()) return;
     ::EnumChildWindows(

@@ -234,7 +234,12 @@ void TForm::AddShortcut(const char* keys, TNotifyEvent action) {
 
 void TForm::SetOnDropPath(std::function<void(const std::string& path)> onDrop) {
     onDropPath_ = std::move(onDrop);
-    ::DragAcceptFiles(handle_, onDropPath_ ? TRUE : FALSE);
+    ::DragAcceptFiles(handle_, onDropPath_ && !dropsRefused_ ? TRUE : FALSE);
+}
+
+void TForm::RefuseDrops(bool refuse) {
+    dropsRefused_ = refuse;
+    if (handle_) ::DragAcceptFiles(handle_, onDropPath_ && !dropsRefused_ ? TRUE : FALSE);
 }
 
 bool TForm::RunShortcut(const MSG& message) {
@@ -360,7 +365,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         std::wstring path(length + 1, L'\0');
         path.resize(::DragQueryFileW(drop, 0, path.data(), length + 1));
         ::DragFinish(drop);
-        if (onDropPath_ && !path.empty()) {
+        if (onDropPath_ && !dropsRefused_ && !path.empty()) {
             std::string dropped = Utf8(path);
             Application->CallHandler([&] { onDropPath_(dropped); });
         }

@@ -83,6 +83,9 @@ public:
     // from a file manager, the first one of several; set, the window takes
     // dropped files.
     void SetOnDropPath(std::function<void(const std::string& path)> onDrop);
+    // While refused (a run holds the window), the window takes no drops, so
+    // that the shell shows a drag's source at once that nothing is taken.
+    void RefuseDrops(bool refuse);
     // Runs the shortcut of a key pressed in this window; whether there was one.
     bool RunShortcut(const MSG& message);
 
@@ -147,6 +150,7 @@ private:
     std::vector<TNotifyEvent> afterControlsCreated_;
     std::vector<TShortcut> shortcuts_;
     std::function<void(const std::string& path)> onDropPath_;
+    bool dropsRefused_ = false;
     int nextControlId_ = 100;
 };
 
