@@ -94,7 +94,8 @@ void TForm1::CreateControls() {
     ShellTreeView1->SetLinkedFileList(ShellListView1);
 
     Button1 = new TButton(this);
-    Button1->SetCaption("Go!");
+    // Alt+G, and Enter in the tree or the list, press it.
+    Button1->SetCaption("&Go!");
     PlaceControl(Button1, 8, 488, 273, 57, akLeft | akBottom);
     Button1->OnClick = [] { Form1->Button1Click(); };
 
@@ -120,6 +121,7 @@ void TForm1::CreateControls() {
     SetOnDropPath([](const std::string& path) { Form1->GoToDroppedPath(path); });
 
     SetTabOrder({ShellTreeView1, ShellListView1, Button1, OpenReportButton, CopyBBCodeButton});
+    SetDefaultButton(Button1);
 }
 
 void TForm1::FormCreate() {
@@ -270,7 +272,7 @@ void TForm1::ShowAbout() {
             "F5 – znovu načte složky\n"
             "Ctrl+L – přejde do složky podle cesty\n"
             "F1 – tyto informace\n"
-            "Enter nebo mezerník na „Go!“ – spustí prohledávání");
+            "Alt+G, nebo Enter ve stromu, v seznamu či na „Go!“ – spustí prohledávání");
 }
 
 // Each file's count is set at once; the screen takes it with the next frame

@@ -22,7 +22,7 @@ TEST_F(MainWindow, StartsOnTheDesktopWithTheDesignLayout) {
     EXPECT_EQ(Form1->Gauge1->MaxValue(), 2);
     EXPECT_EQ(Form1->Gauge1->Text(), "0%");
     EXPECT_EQ(Form1->Label5->Caption(), Desktop());
-    EXPECT_EQ(Form1->Button1->Caption(), "Go!");
+    EXPECT_EQ(Form1->Button1->Caption(), "&Go!") << "shown as Go!, Alt+G pressing it";
     // The program's own icon, built into it, in its small and large sizes.
     const QList<QSize> iconSizes = Form1->windowIcon().availableSizes();
     EXPECT_TRUE(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(256, 256)));
@@ -178,6 +178,36 @@ TEST_F(MainWindow, EnterOnTheFocusedButtonPressesIt) {
         EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 1 / 1" + kTen);
         EXPECT_NE(ReadFile("vystup.txt").find("a.c"), std::string::npos);
     }
+}
+
+// Enter in the tree or the list, and Alt+G, start a run; a focused button
+// that a folder change disables hands the focus to "Go!".
+TEST_F(MainWindow, TheKeyboardNeverDeadEnds) {
+    std::string folder = Desktop() + "/src";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    WriteFile(folder + "/a.c", "{(}");
+    OpenWindow();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    Form1->ShellTreeView1->SetPath(folder);
+    const std::string done = "Prohledáno: 1 / 1" + kTen;
+    for (QWidget* focused : {static_cast<QWidget*>(Form1->ShellTreeView1),
+                             static_cast<QWidget*>(Form1->ShellListView1)}) {
+        Form1->ShellTreeView1->SetPath(folder);
+        Form1->Label2->SetCaption("");
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_Return);
+        EXPECT_EQ(Form1->Label2->Caption(), done) << focused->metaObject()->className();
+    }
+    Form1->Label2->SetCaption("");
+    QTest::keyClick(Form1, Qt::Key_G, Qt::AltModifier);
+    EXPECT_TRUE(WaitFor([&] { return Form1->Label2->Caption() == done; })) << "Alt+G";
+
+    Form1->CopyBBCodeButton->setFocus();
+    ASSERT_TRUE(Form1->CopyBBCodeButton->hasFocus());
+    Form1->ShellTreeView1->SetPath(Desktop());
+    EXPECT_FALSE(Form1->CopyBBCodeButton->Enabled());
+    EXPECT_TRUE(Form1->Button1->hasFocus());
 }
 
 TEST_F(MainWindow, InputMadeDuringARunIsDroppedButACloseStillCloses) {

@@ -211,7 +211,7 @@ TEST_F(MainWindow, StartsOnTheDesktopWithTheDesignLayout) {
     EXPECT_EQ(BoundsOf(Form1->Label2->Handle()).Left, 8);
     EXPECT_EQ(BoundsOf(Form1->Label2->Handle()).Top, 552);
     EXPECT_EQ(BoundsOf(Form1->Label5->Handle()).Left, 328);
-    EXPECT_EQ(WindowTextOf(Form1->Button1->Handle()), "Go!");
+    EXPECT_EQ(WindowTextOf(Form1->Button1->Handle()), "&Go!") << "shown as Go!, Alt+G pressing it";
     EXPECT_EQ(::GetFocus(), tree) << "the keys go to the tree from the start";
     // Tab goes from the tree to the list to the button.
     HWND next = ::GetNextDlgTabItem(Form1->Handle(), tree, FALSE);
@@ -439,6 +439,34 @@ TEST_F(MainWindow, EnterPressesTheFocusedButtonAndInputDuringARunIsDropped) {
     EXPECT_EQ(listFrameClicks, 0);
     EXPECT_EQ(Form1->Handle(), nullptr) << "the close went through";
     EXPECT_EQ(ReadFile("conf.ini"), folder + "\r\n");
+}
+
+// Enter in the tree or the list starts a run, as on a dialog's default
+// button; a focused button that a folder change disables hands the focus to
+// "Go!", and the window's keys still work.
+TEST_F(MainWindow, TheKeyboardNeverDeadEnds) {
+    std::string folder = Folder("src", 0), other = Folder("jiny", 0);
+    WriteFile(folder + "\\f0", "{(}");
+    OpenWindowOn(folder);
+    EXPECT_TRUE(::GetWindowLongW(Form1->Button1->Handle(), GWL_STYLE) & BS_DEFPUSHBUTTON);
+    const std::string done = "Prohledáno: 1 / 1" + kTen;
+    for (HWND focused : {Form1->ShellTreeView1->Handle(), Form1->ShellListView1->Handle()}) {
+        ::unlink("vystup.txt");
+        Form1->Label2->SetCaption("");
+        ::SetFocus(focused);
+        ::PostMessageW(focused, WM_KEYDOWN, VK_RETURN, 1);
+        Application->ProcessMessages();
+        EXPECT_EQ(WindowTextOf(Form1->Label2->Handle()), done);
+        EXPECT_NE(ReadFile("vystup.txt").find("f0"), std::string::npos);
+    }
+    ::SetFocus(Form1->CopyBBCodeButton->Handle());
+    ASSERT_EQ(::GetFocus(), Form1->CopyBBCodeButton->Handle());
+    Form1->ShellTreeView1->SetPath(other);
+    EXPECT_FALSE(Form1->CopyBBCodeButton->Enabled());
+    EXPECT_EQ(::GetFocus(), Form1->Button1->Handle());
+    ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_F5, 1); // a window's key, from the focus
+    Application->ProcessMessages();
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), other);
 }
 
 // During a run the window takes no drops, so that the shell tells a drag's
@@ -833,7 +861,7 @@ protected:
                 },
                 reinterpret_cast<LPARAM>(&search));
             if (found.Form) {
-                found.Button = ::FindWindowExW(found.Form, nullptr, L"BUTTON", L"Go!");
+                found.Button = ::FindWindowExW(found.Form, nullptr, L"BUTTON", L"&Go!");
                 for (HWND label = nullptr;
                      (label = ::FindWindowExW(found.Form, label, L"KolbrantLabel", nullptr));)
                     if (WindowTextOf(label).rfind("Prohledáno", 0) == 0) found.Progress = label;

@@ -1,12 +1,14 @@
 #include "Form.h"
 
 #include "Application.h"
+#include "StdControls.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QScreen>
@@ -90,6 +92,23 @@ void TForm::SetTabOrder(std::initializer_list<QWidget*> controls) {
         if (previous) setTabOrder(previous, control);
         previous = control;
     }
+}
+
+void TForm::SetDefaultButton(TButton* button) {
+    if (defaultButton_) defaultButton_->setDefault(false);
+    defaultButton_ = button;
+    if (defaultButton_) defaultButton_->setDefault(true);
+}
+
+// An Enter that no control took: the tree and the list pass it on.
+void TForm::keyPressEvent(QKeyEvent* event) {
+    bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && defaultButton_ &&
+        defaultButton_->isEnabled() && defaultButton_->isVisible()) {
+        if (!event->isAutoRepeat()) defaultButton_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TForm::SetMinOuterSize(int width, int height) {

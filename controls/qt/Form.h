@@ -11,6 +11,8 @@
 
 namespace kolbrant {
 
+class TButton;
+
 // A top-level window. Width and height are the outer size, frame included
 // where the window system draws one; controls are placed in client pixels.
 // Its events are run through the application, so an exception in a handler
@@ -34,6 +36,12 @@ public:
     void SetFont(const std::string& name, int height);
     // The order in which Tab moves the focus through these controls.
     void SetTabOrder(std::initializer_list<QWidget*> controls);
+
+    // The button Enter presses where the focused control takes no Enter of
+    // its own (the tree, the list), as in a dialog; it also takes the focus
+    // when the focused button is disabled, so that the keys never go nowhere.
+    void SetDefaultButton(TButton* button);
+    TButton* DefaultButton() const { return defaultButton_; }
 
     // Position in screen pixels; client size (inside the frame) at design time.
     void SetPosition(int left, int top) { move(left, top); }
@@ -97,6 +105,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -118,6 +127,7 @@ private:
     std::vector<TNotifyEvent> afterControlsCreated_;
     std::function<void(const std::string& path)> onDropPath_;
     bool dropsRefused_ = false;
+    TButton* defaultButton_ = nullptr;
 };
 
 } // namespace kolbrant

@@ -155,6 +155,16 @@ TButton::TButton(QWidget* parent) : QPushButton(parent) {
             [this] { Application->CallHandlerDroppingInput(OnClick); });
 }
 
+void TButton::SetEnabled(bool enabled) {
+    if (!enabled && hasFocus()) {
+        auto* form = dynamic_cast<TForm*>(window());
+        TButton* fallback = form ? form->DefaultButton() : nullptr;
+        if (fallback && fallback != this && fallback->isEnabled())
+            fallback->setFocus(Qt::OtherFocusReason);
+    }
+    setEnabled(enabled);
+}
+
 void TButton::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {

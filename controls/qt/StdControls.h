@@ -73,7 +73,9 @@ public:
     void SetCaption(const std::string& caption) { setText(QString::fromStdString(caption)); }
     std::string Caption() const { return text().toStdString(); }
 
-    void SetEnabled(bool enabled) { setEnabled(enabled); }
+    // A focused button that is disabled gives the focus to its form's
+    // default button.
+    void SetEnabled(bool enabled);
     bool Enabled() const { return isEnabled(); }
 
     TNotifyEvent OnClick;

@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include "Application.h"
+#include "StdControls.h"
 
 #include <shellapi.h>
 
@@ -139,6 +140,11 @@ void TForm::SetTabOrder(std::initializer_list<TControl*> controls) {
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         previous = control->Handle();
     }
+}
+
+void TForm::SetDefaultButton(TButton* button) {
+    defaultButton_ = button;
+    if (button) ::SendMessageW(button->Handle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
 }
 
 void TForm::SetPosition(int left, int top) {
@@ -312,8 +318,10 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             control->Command(HIWORD(wParam));
         } else if (LOWORD(wParam) == IDOK && lParam == 0) {
             // Enter, from the message loop's dialog keys: it presses the
-            // focused button, as in a dialog.
-            if (auto* focused = TControl::FromHandle(::GetFocus())) focused->Command(BN_CLICKED);
+            // focused button, or the default one, as in a dialog.
+            auto* focused = dynamic_cast<TButton*>(TControl::FromHandle(::GetFocus()));
+            TButton* pressed = focused ? focused : defaultButton_;
+            if (pressed && pressed->Enabled()) pressed->Command(BN_CLICKED);
         }
         return 0;
     }
@@ -322,6 +330,12 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (auto* control = TControl::FromHandle(header->hwndFrom)) return control->Notify(header);
         break;
     }
+    case DM_GETDEFID:
+        // Asked by the dialog keys, which mark the default button while no
+        // other button has the focus.
+        if (defaultButton_)
+            return MAKELRESULT(::GetDlgCtrlID(defaultButton_->Handle()), DC_HASDEFID);
+        return 0;
     case WM_CTLCOLORSTATIC:
         ::SetBkColor(reinterpret_cast<HDC>(wParam), ::GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));

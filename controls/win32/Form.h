@@ -11,6 +11,8 @@
 
 namespace kolbrant {
 
+class TButton;
+
 // A top-level window. Width and height are the outer size, frame included;
 // controls are placed in client pixels at 96 dots per inch, and scaled to the
 // monitor's (the program is aware of each monitor's DPI). Its events are run
@@ -39,6 +41,12 @@ public:
     HFONT Font() const { return font_; }
     // The order in which Tab moves the focus through these controls.
     void SetTabOrder(std::initializer_list<TControl*> controls);
+
+    // The button Enter presses where the focused control is no button (the
+    // tree, the list), as in a dialog; it also takes the focus when the
+    // focused button is disabled, so that the keys never go nowhere.
+    void SetDefaultButton(TButton* button);
+    TButton* DefaultButton() const { return defaultButton_; }
 
     // Position in screen pixels; client size (inside the frame) at design time.
     void SetPosition(int left, int top);
@@ -151,6 +159,7 @@ private:
     std::vector<TShortcut> shortcuts_;
     std::function<void(const std::string& path)> onDropPath_;
     bool dropsRefused_ = false;
+    TButton* defaultButton_ = nullptr;
     int nextControlId_ = 100;
 };
 

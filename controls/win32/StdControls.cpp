@@ -110,6 +110,14 @@ void TButton::SetCaption(const std::string& caption) {
     ::SetWindowTextW(Handle(), Wide(caption).c_str());
 }
 
+void TButton::SetEnabled(bool enabled) {
+    if (!enabled && ::GetFocus() == Handle()) {
+        TButton* fallback = Form()->DefaultButton();
+        if (fallback && fallback != this && fallback->Enabled()) ::SetFocus(fallback->Handle());
+    }
+    ::EnableWindow(Handle(), enabled);
+}
+
 void TButton::Command(WORD code) {
     if (code == BN_CLICKED) Application->CallHandlerDroppingInput(OnClick);
 }

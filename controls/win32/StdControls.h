@@ -53,7 +53,9 @@ public:
     void SetCaption(const std::string& caption);
     std::string Caption() const { return WindowTextOf(Handle()); }
 
-    void SetEnabled(bool enabled) { ::EnableWindow(Handle(), enabled); }
+    // A focused button that is disabled gives the focus to its form's
+    // default button: Windows would leave it on nothing.
+    void SetEnabled(bool enabled);
     bool Enabled() const { return ::IsWindowEnabled(Handle()); }
 
     void Command(WORD code) override;
