@@ -8,6 +8,7 @@
 #include "ScanReports.h"
 #include "ShellFolders.h"
 #include "TextFile.h"
+#include "TypedPath.h"
 
 namespace kolbrant {
 
@@ -244,13 +245,23 @@ void TForm1::CopyBBCodeButtonClick() {
         report, [](std::string_view bytes) { return DisplayPath(PathFromReportText(bytes)); }));
 }
 
-// Ctrl+L: a folder reached by typing or pasting its path.
+// Ctrl+L: a folder reached by typing or pasting its path, in the forms users
+// paste (TypedFolderPath). After a mistake the box shows the text again.
 void TForm1::GoToTypedFolder() {
-    std::optional<std::string> typed = Application->AskText(
-        "Přejít do složky", "Cesta ke složce:", DisplayPath(Form1->ShellTreeView1->Path()));
+    std::string initial =
+        Form1->retyped_.empty() ? DisplayPath(Form1->ShellTreeView1->Path()) : Form1->retyped_;
+    Form1->retyped_.clear();
+    std::optional<std::string> typed =
+        Application->AskText("Přejít do složky", "Cesta ke složce:", initial);
     if (!typed) return;
-    if (typed->empty()) throw ESettingPath(*typed);
-    Form1->ShellTreeView1->SetPath(PathFromDisplay(*typed));
+    std::string path = TypedFolderPath(PathFromDisplay(*typed), Form1->ShellTreeView1->Path());
+    try {
+        if (path.empty()) throw ESettingPath(path);
+        Form1->ShellTreeView1->SetPath(path);
+    } catch (...) {
+        Form1->retyped_ = *typed;
+        throw;
+    }
 }
 
 // A folder dropped from a file manager becomes the current one; a file, its folder.

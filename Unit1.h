@@ -8,6 +8,7 @@
 #include "ScanRun.h"
 
 #include <chrono>
+#include <string>
 
 namespace kolbrant {
 
@@ -54,6 +55,8 @@ private:
     // and whether the progress text has changed since.
     std::chrono::steady_clock::time_point shownAt_;
     bool progressDue_ = false;
+    // A path typed after Ctrl+L that could not be reached, shown again next time.
+    std::string retyped_;
 };
 
 // The one main window; set before its creation code runs.

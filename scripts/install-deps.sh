@@ -31,6 +31,7 @@ packages=(
     "${windows[@]}"
     build-essential cmake
     qt6-base-dev          # Qt 6 Core and Widgets, Qt Test
+    qt6-translations-l10n # Qt's own texts in Czech (the boxes' buttons)
     libgtest-dev          # GoogleTest
     fonts-dejavu-core     # a font for the window, also on the offscreen platform
     clang libclang-rt-14-dev # clang and its libFuzzer, for the kernels' fuzz target

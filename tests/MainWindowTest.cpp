@@ -578,14 +578,32 @@ TEST_F(MainWindow, FoldersReachedByDropOrTypedPathAndTheAboutBox) {
     QTest::keyClick(Form1, Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(asked, (std::vector<std::string>{"Přejít do složky", Desktop()}));
     EXPECT_EQ(Form1->ShellTreeView1->Path(), folder);
-    answer = folder + "/soubor.c";
+    // As users paste it: quoted, with a line end; a file, for its folder;
+    // a path relative to the folder shown.
+    Form1->ShellTreeView1->SetPath(Desktop());
+    answer = " \"" + folder + "\"\n";
     QTest::keyClick(Form1, Qt::Key_L, Qt::ControlModifier);
-    EXPECT_EQ(errors, std::vector<std::string>{"Error setting path: \"" + file + "\""});
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), folder);
+    Form1->ShellTreeView1->SetPath(Desktop());
+    answer = "hluboko/soubor.c";
+    QTest::keyClick(Form1, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), folder);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    // A mistake is shown again the next time, to be mended.
+    answer = "hluboko/nic";
+    QTest::keyClick(Form1, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(errors,
+              std::vector<std::string>{"Error setting path: \"" + folder + "/hluboko/nic\""});
     EXPECT_EQ(Form1->ShellTreeView1->Path(), folder);
     answer.reset();
+    QTest::keyClick(Form1, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Přejít do složky", "hluboko/nic"}));
     errors.clear();
     QTest::keyClick(Form1, Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(errors.empty()) << "a cancelled box changes nothing";
+
+    // The box's standard buttons speak Czech, as the program does.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Zrušit");
 
     QTest::keyClick(Form1, Qt::Key_F1);
     ASSERT_EQ(told.size(), 2u);

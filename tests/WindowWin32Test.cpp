@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "ScanRun.h"
 #include "TestFiles.h"
+#include "TypedPath.h"
 #include "Unit1.h"
 #include "WideText.h"
 
@@ -725,9 +726,19 @@ TEST_F(MainWindow, FoldersReachedByDropOrTypedPathAndTheAboutBox) {
     PressKey(Form1->ShellTreeView1->Handle(), 'L', true);
     EXPECT_EQ(asked, (std::vector<std::string>{"Přejít do složky", files_.Path()}));
     EXPECT_EQ(Form1->ShellTreeView1->Path(), folder);
-    answer = file;
+    // As Explorer's "Copy as path" gives it; a file, for its folder.
+    Form1->ShellTreeView1->SetPath(files_.Path());
+    answer = "\"" + file + "\"";
     PressKey(Form1->ShellTreeView1->Handle(), 'L', true);
-    EXPECT_EQ(errors, std::vector<std::string>{"Error setting path: \"" + file + "\""});
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), folder);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    // A mistake is shown again the next time, to be mended.
+    answer = "nic";
+    PressKey(Form1->ShellTreeView1->Handle(), 'L', true);
+    EXPECT_EQ(errors, std::vector<std::string>{"Error setting path: \"" + folder + "\\nic\""});
+    answer.reset();
+    PressKey(Form1->ShellTreeView1->Handle(), 'L', true);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Přejít do složky", "nic"}));
     EXPECT_EQ(Form1->ShellTreeView1->Path(), folder);
 
     PressKey(Form1->ShellTreeView1->Handle(), VK_F1, false);
@@ -737,6 +748,31 @@ TEST_F(MainWindow, FoldersReachedByDropOrTypedPathAndTheAboutBox) {
                                     std::string("conf.ini"), std::string("Ctrl+L")})
         EXPECT_NE(told[1].find(part), std::string::npos) << part;
     Application->SetDesktopHooks({});
+}
+
+TEST(TypedFolderPath, TakesThePathsUsersPaste) {
+    TTempDir base;
+    const std::string shown = base / "shown";
+    MakeFolder(shown);
+    WriteFile(shown + "\\file.c", "");
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"KOLBRANT_TEST_FOLDER", WideFromUtf8(shown).c_str()));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"C:\\Users\\x", "C:\\Users\\x"},
+        {"  \"C:\\a folder\"\r\n", "C:\\a folder"},
+        {"C:", "C:\\"},
+        {"%KOLBRANT_TEST_FOLDER%\\sub", shown + "\\sub"},
+        {"%KOLBRANT_NO_SUCH_VARIABLE%", shown + "\\%KOLBRANT_NO_SUCH_VARIABLE%"},
+        {"file:///C:/a%20b/c", "C:\\a b\\c"},
+        {"file://server/share/x", "\\\\server\\share\\x"},
+        {"\\\\server\\share", "\\\\server\\share"},
+        {"sub", shown + "\\sub"},
+        {shown + "\\file.c", shown},
+        {"file.c", shown},
+        {" ", ""},
+    };
+    for (const auto& [typed, path] : cases)
+        EXPECT_EQ(TypedFolderPath(typed, shown), path) << "typed: " << typed;
+    ::SetEnvironmentVariableW(L"KOLBRANT_TEST_FOLDER", nullptr);
 }
 
 TEST_F(MainWindow, FolderTreeLoadsOnOpeningAndF5ReadsTheFoldersAgain) {

@@ -15,11 +15,15 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <csignal>
 #include <exception>
 #include <fcntl.h>
@@ -78,6 +82,9 @@ TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv) {
         icon.addFile(sizes.next());
     QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QStringLiteral("cz.vemarik.kolbrant"));
+    if (qtTexts_.load(QLocale(QLocale::Czech), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts_);
 }
 
 TApplication::~TApplication() {
@@ -168,12 +175,20 @@ std::optional<std::string> TApplication::AskText(const std::string& title,
                                                  const std::string& prompt,
                                                  const std::string& initial) {
     if (desktopHooks_.AskText) return desktopHooks_.AskText(title, initial);
-    bool entered = false;
-    QString text = QInputDialog::getText(mainForm_, QString::fromStdString(title),
-                                         QString::fromStdString(prompt), QLineEdit::Normal,
-                                         QString::fromStdString(initial), &entered);
-    if (!entered) return std::nullopt;
-    return text.toStdString();
+    QInputDialog box(mainForm_);
+    box.setWindowTitle(QString::fromStdString(title));
+    box.setLabelText(QString::fromStdString(prompt));
+    box.setTextValue(QString::fromStdString(initial));
+    // Wide enough for its title beside the frame's buttons and for a long
+    // path, within the screen.
+    QFontMetrics metrics(box.font());
+    int wanted = std::max(metrics.horizontalAdvance(box.windowTitle()) * 2 + 200,
+                          metrics.horizontalAdvance(box.textValue()) + 80);
+    const QScreen* screen = mainForm_ ? mainForm_->screen() : QGuiApplication::primaryScreen();
+    int most = screen ? screen->availableGeometry().width() * 4 / 5 : 1000;
+    box.resize(std::clamp(wanted, 480, std::max(480, most)), box.sizeHint().height());
+    if (box.exec() != QDialog::Accepted) return std::nullopt;
+    return box.textValue().toStdString();
 }
 
 QString TApplication::Title() const {

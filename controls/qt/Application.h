@@ -3,6 +3,7 @@
 #include "Desktop.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -117,6 +118,8 @@ private:
     void CloseOnSignal();
 
     QApplication qt_;
+    // Qt's own texts (the boxes' standard buttons) in Czech, as the program's.
+    QTranslator qtTexts_;
     TForm* mainForm_ = nullptr;
     TErrorBoxHook errorBoxHook_;
     TDesktopHooks desktopHooks_;

@@ -9,6 +9,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -259,11 +260,18 @@ std::optional<std::string> TApplication::AskText(const std::string& title,
                                                  const std::string& prompt,
                                                  const std::string& initial) {
     if (desktopHooks_.AskText) return desktopHooks_.AskText(title, initial);
-    TDialogTemplate box(Wide(title), 300, 62);
-    box.AddItem(kStaticAtom, SS_LEFT, 7, 7, 286, 10, 0xFFFF, Wide(prompt));
-    box.AddItem(kEditAtom, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 19, 286, 14, kTextId, L"");
-    box.AddItem(kButtonAtom, BS_DEFPUSHBUTTON | WS_TABSTOP, 189, 41, 50, 14, IDOK, L"OK");
-    box.AddItem(kButtonAtom, BS_PUSHBUTTON | WS_TABSTOP, 243, 41, 50, 14, IDCANCEL, L"Zrušit");
+    // Wide enough for its title beside the frame's buttons and for a long
+    // path: a dialog unit is a quarter of the font's average letter.
+    std::size_t letters = std::max(Wide(title).size() + 16, Wide(initial).size() + 4);
+    auto width = static_cast<short>(std::clamp<std::size_t>(letters * 4 + 14, 300, 560));
+    TDialogTemplate box(Wide(title), width, 62);
+    auto inner = static_cast<short>(width - 14);
+    box.AddItem(kStaticAtom, SS_LEFT, 7, 7, inner, 10, 0xFFFF, Wide(prompt));
+    box.AddItem(kEditAtom, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 19, inner, 14, kTextId, L"");
+    box.AddItem(kButtonAtom, BS_DEFPUSHBUTTON | WS_TABSTOP, static_cast<short>(width - 111), 41, 50,
+                14, IDOK, L"OK");
+    box.AddItem(kButtonAtom, BS_PUSHBUTTON | WS_TABSTOP, static_cast<short>(width - 57), 41, 50, 14,
+                IDCANCEL, L"Zrušit");
     TAskedText asked{Wide(initial)};
     HWND owner = mainForm_ ? mainForm_->Handle() : nullptr;
     INT_PTR result = ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), box.Get(), owner,
