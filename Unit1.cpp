@@ -178,9 +178,14 @@ void TForm1::Button1Click() {
     Form1->Repaint();
     Form1->shownAt_ = std::chrono::steady_clock::now();
     bool reportsEmptied = false;
+    TRunFindings run(Form1->ShellTreeView1->Path());
     TScanOptions options;
     options.WhileScanning = [] { Form1->KeepShowing(); };
-    options.OnReportsEmptied = [&] { reportsEmptied = true; };
+    options.OnReportsEmptied = [&] {
+        reportsEmptied = true;
+        Form1->lastRun_.reset();
+    };
+    options.OnFindingWritten = [&](const TBracketFinding& finding) { run.Add(finding); };
     std::int64_t findings = 0;
     try {
         // A folder the list could not read, or one deleted or shut since, is
@@ -202,6 +207,7 @@ void TForm1::Button1Click() {
         Form1->ResultLabel->SetCaption(reportsEmptied ? kRunFailed : kRunNotStarted);
         throw;
     }
+    Form1->lastRun_ = std::move(run);
     Form1->ShowRunResult(&findings);
 }
 
@@ -231,18 +237,41 @@ void TForm1::OpenReportButtonClick() {
     Application->OpenDocument(JoinPath(WorkingDirectory(), kPlainReportName));
 }
 
-// The BBCode report as text, ready to be pasted into a forum post.
+// The BBCode report as text, ready to be pasted into a forum post: made from
+// the last run's findings, so that every name is the one the window shows,
+// else read from the report as it stands. No forum takes a post larger than
+// kMostCopied; a larger report is not copied, and a box says so.
 void TForm1::CopyBBCodeButtonClick() {
-    std::string report;
-    NamingFile(kBBCodeReportName, [&] {
-        TInputFile file(kBBCodeReportName);
-        unsigned char buffer[64 * 1024];
-        while (std::size_t got = file.Read(buffer, sizeof buffer))
-            report.append(reinterpret_cast<const char*>(buffer), got);
-        file.Close();
-    });
-    Application->CopyText(BBCodeReportText(
-        report, [](std::string_view bytes) { return DisplayPath(PathFromReportText(bytes)); }));
+    constexpr std::size_t kMostCopied = 64 << 20;
+    auto shown = [](std::string_view path) { return DisplayPath(std::string(path)); };
+    std::optional<std::string> text;
+    if (Form1->lastRun_) {
+        text = BBCodeReportText(*Form1->lastRun_, shown, kMostCopied);
+    } else {
+        std::string report;
+        bool whole = NamingFile(kBBCodeReportName, [&] {
+            TInputFile file(kBBCodeReportName);
+            unsigned char buffer[64 * 1024];
+            while (std::size_t got = file.Read(buffer, sizeof buffer)) {
+                report.append(reinterpret_cast<const char*>(buffer), got);
+                if (report.size() > kMostCopied) return false;
+            }
+            file.Close();
+            return true;
+        });
+        if (whole)
+            text = BBCodeReportText(report, [](std::string_view bytes) {
+                return DisplayPath(PathFromReportText(bytes));
+            });
+    }
+    if (!text || text->size() > kMostCopied) {
+        Application->ShowInformation(
+            "Kopírovat BBCode",
+            "Zpráva vystupBB.txt je větší než 64 MiB, tolik žádné fórum nepřijme. "
+            "Otevřete ji a zkopírujte jen část, kterou potřebujete.");
+        return;
+    }
+    Application->CopyText(*text);
 }
 
 // Ctrl+L: a folder reached by typing or pasting its path, in the forms users

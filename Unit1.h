@@ -5,9 +5,11 @@
 #include "ShellControls.h"
 #include "StdControls.h"
 
+#include "RunFindings.h"
 #include "ScanRun.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace kolbrant {
@@ -57,6 +59,8 @@ private:
     bool progressDue_ = false;
     // A path typed after Ctrl+L that could not be reached, shown again next time.
     std::string retyped_;
+    // The findings of the last run that wrote its reports whole, when there was one.
+    std::optional<TRunFindings> lastRun_;
 };
 
 // The one main window; set before its creation code runs.

@@ -75,8 +75,8 @@ std::string TypedFolderPath(const std::string& typed, const std::string& shownFo
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
         text = Trimmed(text.substr(1, text.size() - 2));
     if (text.empty()) return {};
-    std::string path =
-        StartsWithNoCase(text, "file://") ? PathOfFileUrl(text) : ExpandedUserPath(std::string(text));
+    std::string path = StartsWithNoCase(text, "file://") ? PathOfFileUrl(text)
+                                                         : ExpandedUserPath(std::string(text));
     if (!IsAbsolutePath(path) && !shownFolder.empty()) path = JoinPath(shownFolder, path);
     // A file's path: its folder, as a dropped file gives it.
     if (!NormalFolderPath(path) && FileExists(path)) return ParentFolder(path);

@@ -123,6 +123,35 @@ std::string BBCodeReportText(std::string_view report,
     return text;
 }
 
+std::optional<std::string>
+BBCodeReportText(const TRunFindings& findings,
+                 const std::function<std::string(std::string_view)>& pathText,
+                 std::size_t mostBytes) {
+    std::string text = FixedPhraseText(std::string(kBBHeaderOpen) + std::string(kHeaderText));
+    text += pathText(findings.FolderPath());
+    text += FixedPhraseText(std::string(kBBHeaderClose) + std::string(kLineEnd));
+    std::string_view path;
+    std::string lineStart;
+    char numbers[48];
+    for (std::size_t i = 0; i < findings.Count(); ++i) {
+        if (text.size() > mostBytes) return std::nullopt;
+        TBracketFinding finding = findings.At(i);
+        if (i == 0 || finding.FilePath.data() != path.data()) {
+            path = finding.FilePath;
+            lineStart = FixedPhraseText(kBBPieces.BeforePath) + pathText(path) +
+                        FixedPhraseText(kBBPieces.BeforeLine);
+        }
+        text += lineStart;
+        text.append(numbers, std::to_chars(numbers, numbers + 24, finding.BlockStartLine).ptr);
+        text += FixedPhraseText(kBBPieces.BeforeCount);
+        text.append(numbers, std::to_chars(numbers, numbers + 24, finding.Count).ptr);
+        text += FixedPhraseText(kBBEndings[static_cast<std::size_t>(finding.Missing)]);
+        text += kLineEnd;
+    }
+    if (text.size() > mostBytes) return std::nullopt;
+    return text;
+}
+
 namespace {
 
 // Opens a report, naming it in an error. The sharing violation there means

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "BracketScanner.h"
+#include "RunFindings.h"
 #include "TextFile.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,5 +80,14 @@ private:
 // holding the same words stays whole. Lines keep their CR LF.
 std::string BBCodeReportText(std::string_view report,
                              const std::function<std::string(std::string_view)>& pathText);
+
+// The same text of the BBCode report a run wrote, made from what it found,
+// each path (raw bytes) through pathText once: every name stays the one the
+// window shows, whatever bytes it holds. Nothing when the text would be
+// longer than mostBytes.
+std::optional<std::string>
+BBCodeReportText(const TRunFindings& findings,
+                 const std::function<std::string(std::string_view)>& pathText,
+                 std::size_t mostBytes);
 
 } // namespace kolbrant

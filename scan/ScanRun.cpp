@@ -35,6 +35,7 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
     auto writeFinding = [&](const TBracketFinding& finding) {
         reports.WriteFinding(finding);
         ++findings;
+        if (options.OnFindingWritten) options.OnFindingWritten(finding);
     };
     // A stop request ends the run between two blocks of a file or two files,
     // where every finding fed so far stands whole in both reports; one made

@@ -59,6 +59,10 @@ struct TScanOptions {
     // when it is large), so that a caller can show what it has to show.
     std::function<void()> WhileScanning;
 
+    // Called with each finding as the reports take it, in report order; the
+    // files are scanned as without it (OnFinding gives positions, at a cost).
+    std::function<void(const TBracketFinding&)> OnFindingWritten;
+
     // Called once the reports are about to be emptied: a run that fails
     // before then has left the last run's reports as they were, one that
     // fails after has left them incomplete.

@@ -540,6 +540,27 @@ TEST_F(MainWindow, ItsOwnWorkingDirectoryCanBeScannedAgain) {
               "Nalezeno: 2 — vystup.txt a vystupBB.txt v " + work.Path());
 }
 
+// The BBCode copy names each file as the window shows it, whatever its name
+// holds (a line end, letters beyond Latin), and the folder's letters stay.
+TEST_F(MainWindow, TheBBCodeCopyKeepsNamesWhole) {
+    std::string folder = Desktop() + "/složka", name = "a\nViệt 茶.c";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    WriteFile(folder + "/" + name, "{(}");
+    WriteFile(folder + "/b.c", "{]}");
+    OpenWindow();
+    Form1->ShellTreeView1->SetPath(folder);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(Form1->CopyBBCodeButton, Qt::LeftButton);
+    std::string copied = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_NE(copied.find("adresář: " + folder + "[/u]"), std::string::npos) << copied;
+    EXPECT_NE(copied.find("[color=#FF8000]" + folder + "/" + name + "[/color]"), std::string::npos)
+        << copied;
+    EXPECT_NE(copied.find("[color=#FF8000]" + folder + "/b.c[/color]"), std::string::npos)
+        << copied;
+    EXPECT_EQ(copied.find("\xEF\xBF\xBD"), std::string::npos) << "no U+FFFD";
+}
+
 // A folder is reached by dropping it (a file: its folder) or by typing its
 // path after Ctrl+L; F1 tells what the program is and its keys.
 TEST_F(MainWindow, FoldersReachedByDropOrTypedPathAndTheAboutBox) {

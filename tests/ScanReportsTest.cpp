@@ -245,5 +245,52 @@ TEST(ScanReports, BBCodeReportAsTextKeepsEachPathWhole) {
                   "kulatá závorka - [color=#FF0000][b])[/b][/color] .\r\n");
 }
 
+// The same text made from a run's findings: what the report holds, with
+// every path through pathText once, also where a name holds a line end; and
+// nothing where it would be longer than asked.
+TEST(ScanReports, BBCodeReportTextFromTheFindingsIsTheReports) {
+    TTempDir files, work;
+    TWorkingDirectory cwd(work.Path());
+#ifdef _WIN32
+    const std::string odd = "Vi\xE1\xBB\x87t \xE8\x8C\xB6.c"; // beyond the code page
+#else
+    const std::string odd = "a\nVi\xE1\xBB\x87t \xE8\x8C\xB6.c"; // a line end in it
+#endif
+    const std::vector<std::string> paths = {files / odd, files / "b.c"};
+    WriteFile(paths[0], "{(}\r\n{]]}");
+    WriteFile(paths[1], "}{[}");
+    TRunFindings findings(files.Path());
+    TScanOptions options;
+    options.OnFindingWritten = [&](const TBracketFinding& finding) { findings.Add(finding); };
+    ASSERT_EQ(RunBracketScan(files.Path(), paths, nullptr, options), 4);
+    ASSERT_EQ(findings.Count(), 4u);
+    EXPECT_EQ(findings.At(2).FilePath, paths[1]);
+    EXPECT_EQ(findings.At(2).BlockStartLine, 0);
+    int calls = 0;
+    auto marked = [&](std::string_view path) {
+        ++calls;
+        return std::string(1, '<').append(path) + '>';
+    };
+    std::optional<std::string> text = BBCodeReportText(findings, marked, 1 << 20);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(calls, 3) << "the folder and each file once";
+    auto line = [](const std::string& path, const char* rest) {
+        return " - V souboru \"[color=#FF8000]<" + path +
+               ">[/color]\" v NODu, který začíná na řádce [b]" + rest + " .\r\n";
+    };
+    EXPECT_EQ(*text, "[color=#008040][b][u]*** Výstup pro adresář: <" + files.Path() +
+                         ">[/u][/b][/color]\r\n" +
+                         line(paths[0], "1[/b] chybí [b]1x[/b] pravá kulatá závorka - "
+                                        "[color=#FF0000][b])[/b][/color]") +
+                         line(paths[0], "2[/b] chybí [b]2x[/b] levá hranatá závorka - "
+                                        "[color=#FF0000][b][[/b][/color]") +
+                         line(paths[1], "0[/b] chybí [b]2x[/b] levá hranatá závorka - "
+                                        "[color=#FF0000][b][[/b][/color]") +
+                         line(paths[1], "1[/b] chybí [b]1x[/b] pravá hranatá závorka - "
+                                        "[color=#FF0000][b]][/b][/color]"));
+    EXPECT_FALSE(BBCodeReportText(findings, marked, text->size() - 1));
+    EXPECT_TRUE(BBCodeReportText(findings, marked, text->size()));
+}
+
 } // namespace
 } // namespace kolbrant
