@@ -540,6 +540,37 @@ TEST_F(MainWindow, ItsOwnWorkingDirectoryCanBeScannedAgain) {
               "Nalezeno: 2 — vystup.txt a vystupBB.txt v " + work.Path());
 }
 
+// "Otevřít zprávu" waits for xdg-open's answer: a desktop with no program for
+// text files is told in the error box, with the report's path.
+TEST_F(MainWindow, OpeningTheReportTellsWhenTheDesktopCannot) {
+    TTempDir bin;
+    WriteFile(bin / "xdg-open", "#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/opened\"\n"
+                                "exit \"$(cat \"$(dirname \"$0\")/code\")\"\n");
+    ASSERT_EQ(::chmod((bin / "xdg-open").c_str(), 0755), 0);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    ::setenv("PATH", (bin.Path() + ":" + path).c_str(), 1);
+    WriteFile(Desktop() + "/a.c", "{(}");
+    OpenWindow();
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    ASSERT_TRUE(Form1->OpenReportButton->Enabled());
+    for (const char* code : {"0", "3"}) {
+        SCOPED_TRACE(code);
+        WriteFile(bin / "code", code);
+        ::unlink((bin / "opened").c_str());
+        errors.clear();
+        QTest::mouseClick(Form1->OpenReportButton, Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([&] { return ::access((bin / "opened").c_str(), F_OK) == 0; }));
+        QTest::qWait(200); // the opener's end
+        EXPECT_EQ(ReadFile(bin / "opened"), work / "vystup.txt\n");
+        if (std::string(code) == "0")
+            EXPECT_TRUE(errors.empty()) << errors.front();
+        else
+            EXPECT_TRUE(WaitFor([&] { return !errors.empty(); }));
+    }
+    EXPECT_EQ(errors, std::vector<std::string>{"Soubor nelze otevřít.\n" + work / "vystup.txt"});
+    ::setenv("PATH", path.c_str(), 1);
+}
+
 // The BBCode copy names each file as the window shows it, whatever its name
 // holds (a line end, letters beyond Latin), and the folder's letters stay.
 TEST_F(MainWindow, TheBBCodeCopyKeepsNamesWhole) {

@@ -685,6 +685,23 @@ TEST_F(MainWindow, ItsOwnWorkingDirectoryCanBeScannedAgain) {
               "Nalezeno: 1 — vystup.txt a vystupBB.txt v " + work_.Path());
 }
 
+// A file of a type the system knows no program for opens in Notepad.
+TEST_F(MainWindow, ADocumentWithoutAProgramOpensInNotepad) {
+    std::string file = files_ / "zprava.kolbrant-bez-programu";
+    WriteFile(file, "text");
+    Application->OpenDocument(file);
+    HWND notepad = nullptr;
+    for (int attempt = 0; attempt < 200 && !notepad; ++attempt) {
+        ::Sleep(50);
+        for (HWND window = nullptr;
+             (window = ::FindWindowExW(nullptr, window, L"Notepad", nullptr));)
+            if (WindowTextOf(window).find("zprava.kolbrant-bez-programu") != std::string::npos)
+                notepad = window;
+    }
+    ASSERT_NE(notepad, nullptr) << "no Notepad showed the file";
+    ::PostMessageW(notepad, WM_CLOSE, 0, 0);
+}
+
 // Presses keys as the window gets them, with Ctrl held where asked.
 void PressKey(HWND window, UINT key, bool withControl) {
     BYTE keys[256] = {};

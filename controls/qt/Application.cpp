@@ -18,8 +18,10 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 
@@ -149,12 +151,41 @@ void TApplication::CloseMainForm() {
     if (mainForm_) mainForm_->close();
 }
 
+// xdg-open is waited for, so that a desktop with no program for the file is
+// told in the error box, not only on standard error; it may wait for the
+// program it starts, so its end is taken from the message loop. A run of it
+// still going when the window closes is left to go on.
 void TApplication::OpenDocument(const std::string& path) {
-    bool opened = desktopHooks_.OpenDocument
-                      ? desktopHooks_.OpenDocument(path)
-                      : QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(
-                            QByteArray(path.data(), static_cast<qsizetype>(path.size())))));
-    if (!opened) throw EDocumentNotOpened(DisplayPath(path));
+    if (desktopHooks_.OpenDocument) {
+        if (!desktopHooks_.OpenDocument(path)) throw EDocumentNotOpened(DisplayPath(path));
+        return;
+    }
+    QString file = QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+    QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+            throw EDocumentNotOpened(DisplayPath(path));
+        return;
+    }
+    auto* process = new QProcess();
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    auto failed = [this, process, shown = DisplayPath(path)] {
+        process->deleteLater();
+        CallHandler([&] { throw EDocumentNotOpened(shown); });
+    };
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed](int exitCode, QProcess::ExitStatus status) {
+                         if (exitCode != 0 || status != QProcess::NormalExit)
+                             failed();
+                         else
+                             process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [failed](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) failed();
+                     });
+    process->start(opener, {file});
 }
 
 void TApplication::CopyText(const std::string& text) {

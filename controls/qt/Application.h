@@ -83,7 +83,9 @@ public:
     void SetErrorBoxHook(TErrorBoxHook hook) { errorBoxHook_ = std::move(hook); }
 
     // Opens a document (a path, raw bytes) with the desktop's default program
-    // for it. Raises EDocumentNotOpened when the desktop cannot.
+    // for it, through xdg-open where there is one. Raises EDocumentNotOpened
+    // when the desktop cannot; xdg-open's failure (no program for the file)
+    // is learnt when it ends, and shown then in the error box.
     void OpenDocument(const std::string& path);
 
     // Puts a text (UTF-8) on the clipboard.

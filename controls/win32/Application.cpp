@@ -129,8 +129,15 @@ void TApplication::OpenDocument(const std::string& path) {
         opened = desktopHooks_.OpenDocument(path);
     } else {
         HWND owner = mainForm_ ? mainForm_->Handle() : nullptr;
+        std::wstring file = Wide(path);
         auto result = reinterpret_cast<INT_PTR>(
-            ::ShellExecuteW(owner, L"open", Wide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+            ::ShellExecuteW(owner, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        // A system that knows no program for the file (a fresh one, for
+        // .txt) still has Notepad.
+        if (result == SE_ERR_NOASSOC || result == SE_ERR_ASSOCINCOMPLETE)
+            result = reinterpret_cast<INT_PTR>(::ShellExecuteW(owner, L"open", L"notepad.exe",
+                                                               (L"\"" + file + L"\"").c_str(),
+                                                               nullptr, SW_SHOWNORMAL));
         opened = result > 32; // smaller values are the shell's errors
     }
     if (!opened) throw EDocumentNotOpened(path);

@@ -77,7 +77,8 @@ public:
     void SetErrorBoxHook(TErrorBoxHook hook) { errorBoxHook_ = std::move(hook); }
 
     // Opens a document (a path, UTF-8) with the desktop's default program for
-    // it (the shell's "open"). Raises EDocumentNotOpened when the shell cannot.
+    // it (the shell's "open"), or with Notepad where the system knows no
+    // program for it. Raises EDocumentNotOpened when neither can.
     void OpenDocument(const std::string& path);
 
     // Puts a text (UTF-8) on the clipboard, as Unicode text.
