@@ -130,9 +130,13 @@ void TForm1::FormCreate() {
     Form1->Label5->SetCaption(DisplayPath(Form1->ShellTreeView1->Path()));
 }
 
+// The window is never smaller than 640 x 480, but on a screen whose free
+// area is smaller (a small screen at a large scale): then it keeps to that.
 void TForm1::FormResize() {
-    if (Form1->Width() < 640) Form1->SetWidth(640);
-    if (Form1->Height() < 480) Form1->SetHeight(480);
+    int minWidth = MinimumWithin(640, Form1->WorkAreaWidth());
+    int minHeight = MinimumWithin(480, Form1->WorkAreaHeight());
+    if (Form1->Width() < minWidth) Form1->SetWidth(minWidth);
+    if (Form1->Height() < minHeight) Form1->SetHeight(minHeight);
 }
 
 void TForm1::FormClose() {

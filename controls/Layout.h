@@ -45,21 +45,24 @@ inline TBounds AnchoredBounds(const TBounds& design, const TBounds& current, int
 
 // Where a window with these outer bounds goes so that the whole of it is in
 // the area (the screen's, less its panels): where it stands when it fits;
-// otherwise moved into the area, and where still needed made smaller, though
-// never below the minimum size (a window larger than the area then keeps its
-// top left corner in it).
-inline TBounds FittedBounds(const TBounds& window, const TBounds& area, int minWidth,
-                            int minHeight) {
+// otherwise moved into the area, and where still needed made smaller.
+inline TBounds FittedBounds(const TBounds& window, const TBounds& area) {
     TBounds bounds = window;
-    bounds.Width = std::max(std::min(window.Width, area.Width), std::min(window.Width, minWidth));
-    bounds.Height =
-        std::max(std::min(window.Height, area.Height), std::min(window.Height, minHeight));
+    bounds.Width = std::min(window.Width, area.Width);
+    bounds.Height = std::min(window.Height, area.Height);
     auto place = [](int at, int size, int areaAt, int areaSize) {
         return std::max(std::min(at, areaAt + areaSize - size), areaAt);
     };
     bounds.Left = place(window.Left, bounds.Width, area.Left, area.Width);
     bounds.Top = place(window.Top, bounds.Height, area.Top, area.Height);
     return bounds;
+}
+
+// A window's minimum outer size on a screen whose free area is this large:
+// the minimum asked for, but no larger than the area, so that on a small
+// screen (a large scale) the whole window still fits.
+inline int MinimumWithin(int minimum, int area) {
+    return area > 0 ? std::min(minimum, area) : minimum;
 }
 
 } // namespace kolbrant

@@ -54,17 +54,26 @@ TEST_F(MainWindow, KeepsItsMinimumSizeAndMovesControlsWithTheEdges) {
     EXPECT_EQ(Form1->Gauge1->geometry(), QRect(8, 568 + dy, 841 + dx, 25));
 }
 
-// At a scale that makes the screen's area small, the whole window is on it.
+// At a scale that makes the screen's area small, the whole window is on it;
+// on a screen smaller than the window's minimum (1366 x 768 at a scale of 2),
+// below the minimum, and it stays there as it is resized.
 TEST_F(MainWindow, FitsAScreenSmallerThanItsDesign) {
     OpenWindow();
-    const QRect area(0, 0, 1067, 640); // 1600 x 1000 at 1.5, less a panel
-    Form1->FitInto(area);
-    EXPECT_TRUE(WaitFor([&] { return area.contains(Form1->frameGeometry()); }))
-        << Form1->frameGeometry().x() << ", " << Form1->frameGeometry().y() << ", "
-        << Form1->Width() << " x " << Form1->Height();
-    EXPECT_GE(Form1->Width(), 640);
-    EXPECT_GE(Form1->Height(), 480);
-    EXPECT_EQ(Form1->Gauge1->geometry().bottom(), Form1->ClientHeight() - 14) << "anchored";
+    for (const QRect& area : {QRect(0, 0, 1067, 640), QRect(0, 0, 683, 360)}) {
+        SCOPED_TRACE(area.width());
+        Form1->FitInto(area);
+        EXPECT_TRUE(WaitFor([&] { return area.contains(Form1->frameGeometry()); }))
+            << Form1->frameGeometry().x() << ", " << Form1->frameGeometry().y() << ", "
+            << Form1->Width() << " x " << Form1->Height();
+        EXPECT_GE(Form1->Width(), std::min(640, area.width()));
+        EXPECT_GE(Form1->Height(), std::min(480, area.height()));
+        EXPECT_EQ(Form1->Gauge1->geometry().bottom(), Form1->ClientHeight() - 14) << "anchored";
+        Form1->SetHeight(area.height());
+        QTest::qWait(20);
+        EXPECT_LE(Form1->Height(), area.height()) << "the minimum keeps to the screen";
+        EXPECT_LE(Form1->minimumSize().height() + (Form1->Height() - Form1->ClientHeight()),
+                  area.height());
+    }
 }
 
 TEST_F(MainWindow, RunShowsProgressAfterEachFileAndWritesTheReports) {
@@ -161,9 +170,11 @@ TEST_F(MainWindow, ALongPathIsElidedAndWholeInItsTooltip) {
     EXPECT_LE(Form1->Label5->geometry().right(), Form1->ShellListView1->geometry().right());
 }
 
+// The window manager learns the minimum as a client size: the frame's share
+// (a stand-in where no window manager tells it) taken off.
 TEST_F(MainWindow, WindowManagerIsToldTheMinimumSize) {
     OpenWindow();
-    QSize frame = Form1->frameGeometry().size() - Form1->size();
+    QSize frame(Form1->Width() - Form1->ClientWidth(), Form1->Height() - Form1->ClientHeight());
     EXPECT_EQ(Form1->minimumSize(), QSize(640, 480) - frame);
 }
 

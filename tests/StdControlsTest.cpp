@@ -7,8 +7,8 @@ namespace kolbrant {
 namespace {
 
 // A window keeps its design bounds where they fit the screen's available
-// area; otherwise it is moved, and where still needed made smaller, never
-// below its minimum size.
+// area; otherwise it is moved, and where still needed made smaller, below its
+// minimum size where the area is smaller still.
 TEST(Layout, AWindowIsFittedIntoTheScreen) {
     struct TFitCase {
         const char* Name;
@@ -18,7 +18,10 @@ TEST(Layout, AWindowIsFittedIntoTheScreen) {
         {"fits", {191, 114, 870, 640}, {0, 0, 1600, 1000}, {191, 114, 870, 640}},
         {"moved", {191, 114, 870, 640}, {0, 0, 1000, 700}, {130, 60, 870, 640}},
         {"moved and shrunk", {191, 114, 870, 640}, {0, 24, 800, 600}, {0, 24, 800, 600}},
-        {"never below the minimum", {191, 114, 870, 640}, {0, 0, 600, 400}, {0, 0, 640, 480}},
+        {"a screen smaller than the minimum",
+         {191, 114, 870, 640},
+         {0, 0, 683, 360},
+         {0, 0, 683, 360}},
         {"onto the screen from the left",
          {-300, -20, 870, 640},
          {0, 0, 1600, 1000},
@@ -29,7 +32,10 @@ TEST(Layout, AWindowIsFittedIntoTheScreen) {
          {1600, 114, 870, 640}},
     };
     for (const TFitCase& c : cases)
-        EXPECT_EQ(FittedBounds(c.Window, c.Area, 640, 480), c.Fitted) << c.Name;
+        EXPECT_EQ(FittedBounds(c.Window, c.Area), c.Fitted) << c.Name;
+    EXPECT_EQ(MinimumWithin(640, 1600), 640);
+    EXPECT_EQ(MinimumWithin(480, 360), 360);
+    EXPECT_EQ(MinimumWithin(480, 0), 480) << "no area known";
 }
 
 // The hint of an unreadable folder is quiet but readable: at least 4.5:1

@@ -277,18 +277,25 @@ TEST(Form, ControlsStayInsideAWindowTheScreenMadeSmaller) {
     EXPECT_EQ(corner.Top + 40 + 10, form.ClientHeight());
 }
 
-// At a scale that makes the screen's area small, the whole window is on it,
-// never below its minimum size.
+// At a scale that makes the screen's area small, the whole window is on it;
+// on a screen smaller than the window's minimum, below the minimum, and the
+// minimum the user can drag it to keeps to the screen.
 TEST_F(MainWindow, FitsAScreenSmallerThanItsDesign) {
     OpenWindow();
-    const RECT area{0, 0, 1067, 640};
-    Form1->FitInto(area);
-    RECT window{};
-    ::GetWindowRect(Form1->Handle(), &window);
-    EXPECT_TRUE(window.left >= 0 && window.top >= 0 && window.right <= 1067 && window.bottom <= 640)
-        << window.left << ", " << window.top << ", " << window.right << ", " << window.bottom;
-    EXPECT_GE(Form1->Width(), 640);
-    EXPECT_GE(Form1->Height(), 480);
+    for (const RECT& area : {RECT{0, 0, 1067, 640}, RECT{0, 0, 683, 360}}) {
+        SCOPED_TRACE(area.right);
+        Form1->FitInto(area);
+        RECT window{};
+        ::GetWindowRect(Form1->Handle(), &window);
+        EXPECT_TRUE(window.left >= 0 && window.top >= 0 && window.right <= area.right &&
+                    window.bottom <= area.bottom)
+            << window.left << ", " << window.top << ", " << window.right << ", " << window.bottom;
+        EXPECT_GE(Form1->Width(), std::min<int>(640, area.right));
+        EXPECT_GE(Form1->Height(), std::min<int>(480, area.bottom));
+        MINMAXINFO limits{};
+        ::SendMessageW(Form1->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        EXPECT_EQ(limits.ptMinTrackSize.y, std::min<int>(480, area.bottom));
+    }
 }
 
 // A path longer than the room over the file list is elided in the middle;

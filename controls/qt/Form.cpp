@@ -29,7 +29,10 @@ void TForm::Create() {
     designClientSize_ = size();
     QScreen* screen = QGuiApplication::screenAt(geometry().center());
     if (!screen) screen = QGuiApplication::primaryScreen();
-    if (screen) FitInto(screen->availableGeometry());
+    if (screen) {
+        FitInto(screen->availableGeometry());
+        fitWhenFramed_ = true;
+    }
     for (const TNotifyEvent& step : afterControlsCreated_)
         Application->CallHandler(step);
     afterControlsCreated_.clear();
@@ -37,28 +40,31 @@ void TForm::Create() {
 }
 
 void TForm::FitInto(const QRect& area) {
-    // Before the window is shown its frame is not known: a title bar and thin
-    // borders, as window managers draw them, stand in for it.
-    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    if (frame.isNull()) frame = QMargins(4, 30, 4, 4);
-    QSize extra(frame.left() + frame.right(), frame.top() + frame.bottom());
-    QSize minimum = minOuterSize_.isEmpty() ? minimumSize() + extra : minOuterSize_;
-    TBounds fitted = FittedBounds(
-        {pos().x(), pos().y(), width() + extra.width(), height() + extra.height()},
-        {area.x(), area.y(), area.width(), area.height()}, minimum.width(), minimum.height());
+    workArea_ = area;
+    ApplyMinOuterSize();
+    QSize extra = FrameExtra();
+    TBounds fitted =
+        FittedBounds({pos().x(), pos().y(), width() + extra.width(), height() + extra.height()},
+                     {area.x(), area.y(), area.width(), area.height()});
     resize(fitted.Width - extra.width(), fitted.Height - extra.height());
     move(fitted.Left, fitted.Top);
 }
 
+// Until the window manager has framed the window its frame is not known (nor
+// on a platform without one): a title bar and thin borders, as window
+// managers draw them, stand in for it, so that the window is rather fitted
+// too small than too large.
 QSize TForm::FrameExtra() const {
-    return frameGeometry().size() - size();
+    QSize extra = frameGeometry().size() - size();
+    bool known = !extra.isNull() || (windowHandle() && !windowHandle()->frameMargins().isNull());
+    return known ? extra : QSize(4 + 4, 30 + 4);
 }
 
 int TForm::Width() const {
-    return frameGeometry().width();
+    return width() + FrameExtra().width();
 }
 int TForm::Height() const {
-    return frameGeometry().height();
+    return height() + FrameExtra().height();
 }
 void TForm::SetWidth(int width) {
     resize(width - FrameExtra().width(), size().height());
@@ -120,7 +126,9 @@ void TForm::SetMinOuterSize(int width, int height) {
 // is known only once the window is shown, and may change after.
 void TForm::ApplyMinOuterSize() {
     if (minOuterSize_.isEmpty()) return;
-    QSize minimum = (minOuterSize_ - FrameExtra()).expandedTo(QSize(1, 1));
+    QSize outer(MinimumWithin(minOuterSize_.width(), workArea_.width()),
+                MinimumWithin(minOuterSize_.height(), workArea_.height()));
+    QSize minimum = (outer - FrameExtra()).expandedTo(QSize(1, 1));
     if (minimumSize() != minimum) setMinimumSize(minimum);
 }
 
@@ -143,8 +151,15 @@ void TForm::ApplyAnchors() {
     }
 }
 
+void TForm::FitOnceFramed() {
+    if (!fitWhenFramed_ || !windowHandle() || windowHandle()->frameMargins().isNull()) return;
+    fitWhenFramed_ = false;
+    if (!workArea_.contains(frameGeometry())) FitInto(workArea_);
+}
+
 void TForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    FitOnceFramed();
     ApplyMinOuterSize();
     ApplyAnchors();
     Application->CallHandler(OnResize);
@@ -152,6 +167,7 @@ void TForm::resizeEvent(QResizeEvent* event) {
 
 void TForm::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    FitOnceFramed();
     ApplyMinOuterSize();
 }
 

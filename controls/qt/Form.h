@@ -53,8 +53,14 @@ public:
     void SetWidth(int width);
     void SetHeight(int height);
     // The smallest outer size the window manager lets the user drag the
-    // window to; the frame's share is taken off once the frame is known.
+    // window to; the frame's share is taken off once the frame is known. On
+    // a screen whose free area is smaller, the area's size (MinimumWithin).
     void SetMinOuterSize(int width, int height);
+
+    // The outer size of the free area the window keeps to: its screen's,
+    // less the panels, or the area given to FitInto.
+    int WorkAreaWidth() const { return workArea_.width(); }
+    int WorkAreaHeight() const { return workArea_.height(); }
 
     int ClientWidth() const { return width(); }
     int ClientHeight() const { return height(); }
@@ -71,8 +77,9 @@ public:
     }
 
     // Keeps the window inside this area of the screen (FittedBounds), frame
-    // included. Create does this for the available area of the window's
-    // screen, so that a design larger than the screen still fits it.
+    // included, also as it is resized later. Create does this for the
+    // available area of the window's screen, so that a design larger than
+    // the screen still fits it, even below the minimum size.
     void FitInto(const QRect& area);
 
     // Runs the action, through the application, when these keys ("F1",
@@ -120,10 +127,15 @@ private:
     QSize FrameExtra() const;
     void ApplyAnchors();
     void ApplyMinOuterSize();
+    void FitOnceFramed();
 
     std::vector<TPlacement> placements_;
     QSize designClientSize_;
     QSize minOuterSize_;
+    QRect workArea_;
+    // Fitted again once the window manager's frame is known: until then its
+    // size was a guess.
+    bool fitWhenFramed_ = false;
     std::vector<TNotifyEvent> afterControlsCreated_;
     std::function<void(const std::string& path)> onDropPath_;
     bool dropsRefused_ = false;

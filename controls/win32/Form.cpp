@@ -268,13 +268,32 @@ void TForm::Show() {
 }
 
 void TForm::FitInto(const RECT& area) {
+    workArea_ = area;
     RECT window = WindowRect(handle_);
     TBounds fitted = FittedBounds(
         {window.left, window.top, window.right - window.left, window.bottom - window.top},
-        {area.left, area.top, area.right - area.left, area.bottom - area.top},
-        Scale(minOuterWidth_), Scale(minOuterHeight_));
+        {area.left, area.top, area.right - area.left, area.bottom - area.top});
     ::SetWindowPos(handle_, nullptr, fitted.Left, fitted.Top, fitted.Width, fitted.Height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT TForm::WorkArea() const {
+    if (workArea_.right > workArea_.left) return workArea_;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (::GetMonitorInfoW(::MonitorFromWindow(handle_, MONITOR_DEFAULTTONEAREST), &monitor))
+        return monitor.rcWork;
+    return RECT{};
+}
+
+int TForm::WorkAreaWidth() const {
+    RECT area = WorkArea();
+    return ::MulDiv(area.right - area.left, 96, dpi_);
+}
+
+int TForm::WorkAreaHeight() const {
+    RECT area = WorkArea();
+    return ::MulDiv(area.bottom - area.top, 96, dpi_);
 }
 
 bool TForm::Close() {
@@ -341,8 +360,12 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
     case WM_GETMINMAXINFO: {
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-        if (minOuterWidth_ > 0) limits->ptMinTrackSize.x = Scale(minOuterWidth_);
-        if (minOuterHeight_ > 0) limits->ptMinTrackSize.y = Scale(minOuterHeight_);
+        RECT area = WorkArea();
+        if (minOuterWidth_ > 0)
+            limits->ptMinTrackSize.x = MinimumWithin(Scale(minOuterWidth_), area.right - area.left);
+        if (minOuterHeight_ > 0)
+            limits->ptMinTrackSize.y =
+                MinimumWithin(Scale(minOuterHeight_), area.bottom - area.top);
         return 0;
     }
     case WM_SIZE:

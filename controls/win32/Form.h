@@ -57,11 +57,18 @@ public:
     int Height() const;
     void SetWidth(int width);
     void SetHeight(int height);
-    // The smallest outer size the user can drag the window to.
+    // The smallest outer size the user can drag the window to; on a monitor
+    // whose work area is smaller, the area's size (MinimumWithin).
     void SetMinOuterSize(int width, int height) {
         minOuterWidth_ = width;
         minOuterHeight_ = height;
     }
+
+    // The outer size of the work area of the window's monitor (the screen
+    // less the task bar), in design pixels as Width and Height are asked
+    // against; the area given to FitInto once it was given one.
+    int WorkAreaWidth() const;
+    int WorkAreaHeight() const;
 
     int ClientWidth() const;
     int ClientHeight() const;
@@ -101,8 +108,9 @@ public:
     void Show();
 
     // Keeps the window inside this area of the screen (FittedBounds), frame
-    // included. Create does this for the work area of the window's monitor,
-    // so that a design larger than the screen still fits it.
+    // included, also as it is resized later. Create does this for the work
+    // area of the window's monitor, so that a design larger than the screen
+    // still fits it, even below the minimum size.
     void FitInto(const RECT& area);
     // Asks the window to close, as its close button does: OnClose runs, and
     // when it raises, the window stays open. Returns whether it closed.
@@ -150,6 +158,8 @@ private:
     int fontHeight_ = -11;
     HFONT font_ = nullptr;
     int minOuterWidth_ = 0, minOuterHeight_ = 0;
+    RECT workArea_{};
+    RECT WorkArea() const;
     int designClientWidth_ = 0, designClientHeight_ = 0;
     bool created_ = false;
     HWND focusedControl_ = nullptr;
