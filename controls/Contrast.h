@@ -42,4 +42,25 @@ inline TRgb QuietTextColor(const TRgb& text, const TRgb& background) {
     return text;
 }
 
+// The background of a selection seen without the focus, on this view's
+// background: the selection's own colour where it stands out by 3:1 or more,
+// the least the guidelines ask of what must be seen; otherwise the text
+// colour mixed into it until it does.
+inline TRgb SeenSelectionColor(const TRgb& selection, const TRgb& text, const TRgb& background) {
+    constexpr double kLeastContrast = 3.0;
+    for (int share = 0; share < 100; share += 5) {
+        auto mix = [&](int t, int s) { return (t * share + s * (100 - share) + 50) / 100; };
+        TRgb seen{mix(text.Red, selection.Red), mix(text.Green, selection.Green),
+                  mix(text.Blue, selection.Blue)};
+        if (ContrastRatio(seen, background) >= kLeastContrast) return seen;
+    }
+    return text;
+}
+
+// Black or white, whichever reads better on this background.
+inline TRgb TextColorOn(const TRgb& background) {
+    TRgb black{0, 0, 0}, white{255, 255, 255};
+    return ContrastRatio(black, background) >= ContrastRatio(white, background) ? black : white;
+}
+
 } // namespace kolbrant

@@ -27,7 +27,7 @@ std::vector<std::string> ListFolderNames(const std::string& folderPath, TEntryKi
 // folder trees show them; false when it cannot be read. Cheap, as file
 // managers ask it for every folder shown: reading stops at the first
 // subfolder, and on POSIX a folder whose link count says it holds no folder
-// at all (2: itself and its "." entry) is not read.
+// of its own (2: itself and its "." entry) is looked through for links alone.
 bool HasVisibleSubfolder(const std::string& folderPath);
 
 // The full paths (JoinPath(folder, name)) of a folder's visible files, in

@@ -141,12 +141,16 @@ bool HasVisibleSubfolder(const std::string& folderPath) {
     struct stat info {};
     if (::stat(folderPath.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
     // File systems that count a folder's subfolders in its link count give 2
-    // for none; others (btrfs) give 1 for every folder.
-    if (info.st_nlink == 2) return false;
+    // for none (others, btrfs, give 1 for every folder): then only a link can
+    // lead to a folder, and no other entry needs a look.
+    bool linksAlone = info.st_nlink == 2;
     try {
         TDirectory dir(folderPath);
-        while (const dirent* entry = dir.Next())
-            if (entry->d_name[0] != '.' && Examine(dir, *entry).first == DT_DIR) return true;
+        while (const dirent* entry = dir.Next()) {
+            if (entry->d_name[0] == '.') continue;
+            if (linksAlone && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
+            if (Examine(dir, *entry).first == DT_DIR) return true;
+        }
     } catch (const EInOutError&) {
     }
     return false;

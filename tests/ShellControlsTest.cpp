@@ -147,6 +147,43 @@ TEST_F(MainWindow, TheTreeShowsArrowsOnlyForFoldersWithSubfoldersAndKeepsItsPlac
     EXPECT_TRUE(viewRect().contains(shownAt())) << "F5 pushed the selection out of view";
 }
 
+// A folder made after the tree was read and reached by its path stands in
+// the tree's order, as F5 leaves it; a folder whose only subfolders are links
+// shows its arrow; a deep folder wider than the tree is scrolled to sideways.
+TEST_F(MainWindow, TheTreeStaysInOrderAndScrollsSideways) {
+    for (const char* name : {"a", "c", "links"})
+        ASSERT_EQ(::mkdir((Desktop() + "/" + name).c_str(), 0755), 0);
+    ASSERT_EQ(::symlink((Desktop() + "/a").c_str(), (Desktop() + "/links/to-a").c_str()), 0);
+    OpenWindow();
+    TShellTreeView& tree = *Form1->ShellTreeView1;
+    QTreeWidgetItem* root = tree.topLevelItem(0);
+    auto children = [&] {
+        std::vector<QString> texts;
+        for (int i = 0; i < root->childCount(); ++i)
+            texts.push_back(root->child(i)->text(0));
+        return texts;
+    };
+    const std::vector<QString> ordered = {
+        "a", "b", "c", "links", "Domovská složka", "Systém souborů (/)"};
+    ASSERT_EQ(::mkdir((Desktop() + "/b").c_str(), 0755), 0);
+    tree.SetPath(Desktop() + "/b");
+    EXPECT_EQ(children(), ordered);
+    tree.Refresh();
+    EXPECT_EQ(children(), ordered);
+    EXPECT_EQ(tree.Path(), Desktop() + "/b");
+    EXPECT_EQ(root->child(3)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator)
+        << "links holds a link to a folder";
+
+    std::string deep = Desktop();
+    for (int depth = 0; depth < 12; ++depth) {
+        deep += "/slozka_s_dlouhym_jmenem_" + std::to_string(depth);
+        ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+    }
+    tree.SetPath(deep);
+    QCoreApplication::processEvents();
+    EXPECT_GT(tree.horizontalScrollBar()->maximum(), 0) << "no way to the deep folder's name";
+}
+
 TEST_F(MainWindow, RefreshAddsAndRemovesSubfoldersAnywhereInTheTree) {
     for (const char* name : {"p", "p/m", "q", "q/old"})
         ASSERT_EQ(::mkdir((Desktop() + "/" + name).c_str(), 0755), 0);

@@ -38,6 +38,20 @@ TEST(Layout, AWindowIsFittedIntoTheScreen) {
     EXPECT_EQ(MinimumWithin(480, 0), 480) << "no area known";
 }
 
+// A selection seen without the focus stands out from the view's background
+// by 3:1 at least: the system's colour where it does, else one darkened (or,
+// on a dark background, lightened) towards the text colour.
+TEST(Contrast, ASelectionWithoutTheFocusIsSeen) {
+    const TRgb white{255, 255, 255}, black{0, 0, 0}, dark{45, 45, 45};
+    const TRgb blue{49, 106, 197}, faint{245, 245, 245};
+    EXPECT_EQ(SeenSelectionColor(blue, black, white), blue) << "the system's own";
+    TRgb seen = SeenSelectionColor(faint, black, white);
+    EXPECT_GE(ContrastRatio(seen, white), 3.0);
+    EXPECT_LT(ContrastRatio(seen, white), 3.6) << "no darker than needed";
+    EXPECT_GE(ContrastRatio(SeenSelectionColor({50, 50, 50}, white, dark), dark), 3.0);
+    EXPECT_GE(ContrastRatio(TextColorOn(seen), seen), 4.5);
+}
+
 // The hint of an unreadable folder is quiet but readable: at least 4.5:1
 // against the list's background, in light and dark colours alike.
 TEST(Contrast, QuietTextStaysReadable) {

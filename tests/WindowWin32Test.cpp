@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Contrast.h"
 #include "ScanRun.h"
 #include "TestFiles.h"
 #include "TypedPath.h"
@@ -821,6 +822,41 @@ TEST_F(MainWindow, FolderTreeLoadsOnOpeningAndF5ReadsTheFoldersAgain) {
     EXPECT_EQ(TreeView_GetSelection(tree), selected);
     EXPECT_EQ(TreeChildTexts(tree, selected), (std::vector<std::string>{"A", "a2"}));
     ExpectShows(folder, 1);
+}
+
+// A folder made after the tree was read and reached by its path stands in
+// the tree's order, and F5 puts every folder back in it; the selected folder
+// stays plain to see when the tree has no focus.
+TEST_F(MainWindow, TheTreeStaysInOrderAndItsSelectionSeen) {
+    std::string folder = Folder("p", 0);
+    for (const char* name : {"a", "c"})
+        MakeFolder(folder + "\\" + name);
+    OpenWindowOn(folder);
+    HWND tree = Form1->ShellTreeView1->Handle();
+    HTREEITEM parent = TreeView_GetSelection(tree);
+    TreeView_Expand(tree, parent, TVE_EXPAND);
+    MakeFolder(folder + "\\b");
+    Form1->ShellTreeView1->SetPath(folder + "\\b");
+    EXPECT_EQ(TreeChildTexts(tree, parent), (std::vector<std::string>{"a", "b", "c"}));
+    // Renamed from the last place to the first: F5 moves it there.
+    ASSERT_TRUE(
+        ::MoveFileW(WideFromUtf8(folder + "\\c").c_str(), WideFromUtf8(folder + "\\0").c_str()));
+    ::PostMessageW(tree, WM_KEYDOWN, VK_F5, 1);
+    Application->ProcessMessages();
+    EXPECT_EQ(TreeChildTexts(tree, parent), (std::vector<std::string>{"0", "a", "b"}));
+    EXPECT_EQ(Form1->ShellTreeView1->Path(), folder + "\\b");
+
+    ::SetFocus(Form1->Button1->Handle());
+    ::RedrawWindow(tree, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RECT text{};
+    ASSERT_TRUE(TreeView_GetItemRect(tree, TreeView_GetSelection(tree), &text, TRUE));
+    HDC context = ::GetDC(tree);
+    COLORREF selected = ::GetPixel(context, text.left + 1, (text.top + text.bottom) / 2);
+    COLORREF background = ::GetPixel(context, text.right + 8, (text.top + text.bottom) / 2);
+    ::ReleaseDC(tree, context);
+    auto rgb = [](COLORREF c) { return TRgb{GetRValue(c), GetGValue(c), GetBValue(c)}; };
+    EXPECT_GE(ContrastRatio(rgb(selected), rgb(background)), 3.0)
+        << std::hex << selected << " on " << background;
 }
 
 // A folder without subfolders shows no expand button before it is opened, and

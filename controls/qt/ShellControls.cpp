@@ -81,6 +81,16 @@ std::string ItemPath(const QTreeWidgetItem* item) {
     return item->data(0, kPathRole).toByteArray().toStdString();
 }
 
+// The selection of a view without the focus is drawn as with it: the folder
+// just scanned stays plain to see (a style's inactive colour can be all but
+// the background's).
+void KeepSelectionSeenWithoutFocus(QAbstractItemView* view) {
+    QPalette colours = view->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    view->setPalette(colours);
+}
+
 } // namespace
 
 // The model behind the file list: names as bytes, decoded only when shown.
@@ -195,6 +205,11 @@ TShellTreeView::TShellTreeView(TForm* form)
     setIndentation(19);
     setUniformRowHeights(true);
     setIconSize(QSize(16, 16));
+    // A deep folder wider than the tree can be scrolled to sideways.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    KeepSelectionSeenWithoutFocus(this);
     connect(this, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem* item) { LoadChildren(item); });
     connect(this, &QTreeWidget::currentItemChanged, this, [this] { CurrentFolderChanged(); });
@@ -242,8 +257,6 @@ void TShellTreeView::Fill() {
     root->setExpanded(true);
 }
 
-namespace {} // namespace
-
 void TShellTreeView::LoadChildren(QTreeWidgetItem* item) {
     if (item->data(0, kLoadedRole).toBool()) return;
     item->setData(0, kLoadedRole, true);
@@ -264,7 +277,7 @@ bool TShellTreeView::IsRootEntry(const QTreeWidgetItem* item) const {
 // that stay keep their items, their loaded subtrees and whether they are open.
 // Besides the listed folders a folder holds the root's entries and hidden
 // folders opened by their path; those stay while they exist.
-void TShellTreeView::ReloadChildren(QTreeWidgetItem* item) {
+void TShellTreeView::ReloadChildren(QTreeWidgetItem* item, bool deep) {
     if (!item->data(0, kLoadedRole).toBool()) {
         item->setChildIndicatorPolicy(HasVisibleSubfolder(ItemPath(item))
                                           ? QTreeWidgetItem::ShowIndicator
@@ -299,6 +312,7 @@ void TShellTreeView::ReloadChildren(QTreeWidgetItem* item) {
     item->setChildIndicatorPolicy(item->childCount() == 0
                                       ? QTreeWidgetItem::DontShowIndicatorWhenChildless
                                       : QTreeWidgetItem::ShowIndicator);
+    if (!deep) return;
     for (int i = 0; i < item->childCount(); ++i)
         ReloadChildren(item->child(i));
 }
@@ -332,8 +346,15 @@ QTreeWidgetItem* TShellTreeView::ChildNamed(QTreeWidgetItem* item, const std::st
     LoadChildren(item);
     std::string path = JoinPath(ItemPath(item), name);
     QByteArray key = ToBytes(path);
-    for (int i = 0; i < item->childCount(); ++i)
-        if (item->child(i)->data(0, kPathRole).toByteArray() == key) return item->child(i);
+    auto find = [&]() -> QTreeWidgetItem* {
+        for (int i = 0; i < item->childCount(); ++i)
+            if (item->child(i)->data(0, kPathRole).toByteArray() == key) return item->child(i);
+        return nullptr;
+    };
+    if (QTreeWidgetItem* child = find()) return child;
+    // Made since the folder was read: read again, it stands in the listing's order.
+    ReloadChildren(item, false);
+    if (QTreeWidgetItem* child = find()) return child;
     // A hidden folder is not listed, but it can still be opened by its path.
     return AddFolder(item, DisplayName(name), path);
 }
@@ -384,11 +405,7 @@ TShellListView::TShellListView(QWidget* parent)
     setUniformItemSizes(true);
     setIconSize(QSize(16, 16));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The selection stays visible when the list has no focus.
-    QPalette colours = palette();
-    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
-        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
-    setPalette(colours);
+    KeepSelectionSeenWithoutFocus(this);
 }
 
 void TShellListView::ShowFolder(const std::string& folderPath) {

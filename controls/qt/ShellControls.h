@@ -58,7 +58,8 @@ private:
     QTreeWidgetItem* AddFolder(QTreeWidgetItem* parent, const QString& text,
                                const std::string& path);
     void LoadChildren(QTreeWidgetItem* item);
-    void ReloadChildren(QTreeWidgetItem* item);
+    // deep: also every loaded folder below it.
+    void ReloadChildren(QTreeWidgetItem* item, bool deep = true);
     bool IsRootEntry(const QTreeWidgetItem* item) const;
     QTreeWidgetItem* ChildNamed(QTreeWidgetItem* item, const std::string& name);
     void CurrentFolderChanged();

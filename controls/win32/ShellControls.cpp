@@ -228,7 +228,7 @@ bool TShellTreeView::IsRootEntry(HTREEITEM item) const {
 // that stay keep their items, their loaded subtrees and whether they are open.
 // Besides the listed folders a folder holds the root's entries and hidden
 // folders opened by their path; those stay while they exist.
-void TShellTreeView::ReloadChildren(HTREEITEM item) {
+void TShellTreeView::ReloadChildren(HTREEITEM item, bool deep) {
     TFolder* folder = FolderOf(item);
     if (!folder) return;
     if (!folder->Loaded) {
@@ -253,7 +253,10 @@ void TShellTreeView::ReloadChildren(HTREEITEM item) {
             TreeView_DeleteItem(Handle(), child);
         child = next;
     }
-    // A new folder goes in after the listed folder before it.
+    // A new folder goes in after the listed folder before it; then all stand
+    // in the listing's order, the others (the root's entries, hidden folders
+    // opened by their path) after them as they were.
+    std::unordered_map<HTREEITEM, LPARAM> rank;
     HTREEITEM previous = TVI_FIRST;
     for (const std::string& name : names) {
         std::string childPath = JoinPath(path, name);
@@ -261,9 +264,11 @@ void TShellTreeView::ReloadChildren(HTREEITEM item) {
         if (found == kept.end()) {
             previous = AddFolder(item, Wide(name), childPath, -1, previous);
             if (!HasVisibleSubfolder(childPath)) SetHasChildren(previous, false);
+            rank[previous] = static_cast<LPARAM>(rank.size());
             continue;
         }
         previous = found->second;
+        rank[previous] = static_cast<LPARAM>(rank.size());
         TFolder* child = FolderOf(previous);
         if (child->Path != childPath && !IsRootEntry(previous)) {
             child->Path = childPath;
@@ -275,10 +280,33 @@ void TShellTreeView::ReloadChildren(HTREEITEM item) {
             TreeView_SetItem(Handle(), &data);
         }
     }
+    SortChildren(item, rank);
     HTREEITEM first = TreeView_GetChild(Handle(), item);
     SetHasChildren(item, first != nullptr);
+    if (!deep) return;
     for (HTREEITEM child = first; child; child = TreeView_GetNextSibling(Handle(), child))
         ReloadChildren(child);
+}
+
+// Puts a folder's children in the order of their ranks; those without one
+// after them, in the order they stand.
+void TShellTreeView::SortChildren(HTREEITEM item, std::unordered_map<HTREEITEM, LPARAM>& rank) {
+    // The sort hands over each item's data, its folder: ranked by folder.
+    std::unordered_map<LPARAM, LPARAM> byFolder;
+    for (HTREEITEM child = TreeView_GetChild(Handle(), item); child;
+         child = TreeView_GetNextSibling(Handle(), child)) {
+        auto ranked = rank.emplace(child, static_cast<LPARAM>(rank.size())).first;
+        byFolder[reinterpret_cast<LPARAM>(FolderOf(child))] = ranked->second;
+    }
+    TVSORTCB sort{};
+    sort.hParent = item;
+    sort.lParam = reinterpret_cast<LPARAM>(&byFolder);
+    sort.lpfnCompare = [](LPARAM a, LPARAM b, LPARAM data) -> int {
+        const auto& ranks = *reinterpret_cast<const std::unordered_map<LPARAM, LPARAM>*>(data);
+        LPARAM rankA = ranks.at(a), rankB = ranks.at(b);
+        return rankA < rankB ? -1 : rankA > rankB;
+    };
+    TreeView_SortChildrenCB(Handle(), &sort, FALSE);
 }
 
 void TShellTreeView::Refresh() {
@@ -305,9 +333,16 @@ HTREEITEM TShellTreeView::ChildNamed(HTREEITEM item, const std::string& name) {
     LoadChildren(item);
     std::string path = JoinPath(FolderOf(item)->Path, name);
     std::wstring key = Wide(path);
-    for (HTREEITEM child = TreeView_GetChild(Handle(), item); child;
-         child = TreeView_GetNextSibling(Handle(), child))
-        if (SameName(Wide(FolderOf(child)->Path), key)) return child;
+    auto find = [&]() -> HTREEITEM {
+        for (HTREEITEM child = TreeView_GetChild(Handle(), item); child;
+             child = TreeView_GetNextSibling(Handle(), child))
+            if (SameName(Wide(FolderOf(child)->Path), key)) return child;
+        return nullptr;
+    };
+    if (HTREEITEM child = find()) return child;
+    // Made since the folder was read: read again, it stands in the listing's order.
+    ReloadChildren(item, false);
+    if (HTREEITEM child = find()) return child;
     // A hidden folder is not listed, but it can still be opened by its path.
     SetHasChildren(item, true);
     return AddFolder(item, Wide(name), path);
@@ -386,6 +421,27 @@ LRESULT TShellTreeView::Notify(const NMHDR* header) {
         delete reinterpret_cast<TFolder*>(
             reinterpret_cast<const NMTREEVIEWW*>(header)->itemOld.lParam);
         return 0;
+    case NM_CUSTOMDRAW: {
+        // The selected folder stays plain to see without the focus: the
+        // system's colour for that can be all but the tree's background.
+        auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(const_cast<NMHDR*>(header));
+        if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+        if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT || ::GetFocus() == Handle() ||
+            reinterpret_cast<HTREEITEM>(draw->nmcd.dwItemSpec) != Selected())
+            return CDRF_DODEFAULT;
+        auto rgb = [](COLORREF colour) {
+            return TRgb{GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+        };
+        COLORREF back = TreeView_GetBkColor(Handle());
+        TRgb background =
+            rgb(back == static_cast<COLORREF>(-1) ? ::GetSysColor(COLOR_WINDOW) : back);
+        TRgb selection = rgb(::GetSysColor(COLOR_HIGHLIGHT));
+        TRgb seen = SeenSelectionColor(selection, rgb(::GetSysColor(COLOR_WINDOWTEXT)), background);
+        TRgb text = seen == selection ? rgb(::GetSysColor(COLOR_HIGHLIGHTTEXT)) : TextColorOn(seen);
+        draw->clrTextBk = RGB(seen.Red, seen.Green, seen.Blue);
+        draw->clrText = RGB(text.Red, text.Green, text.Blue);
+        return CDRF_DODEFAULT;
+    }
     case NM_RCLICK: {
         // A right click selects the folder under the mouse.
         TVHITTESTINFO hit{};

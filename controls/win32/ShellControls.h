@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kolbrant {
@@ -59,7 +60,9 @@ private:
                         int icon = -1, HTREEITEM after = TVI_LAST);
     TFolder* FolderOf(HTREEITEM item) const;
     void LoadChildren(HTREEITEM item);
-    void ReloadChildren(HTREEITEM item);
+    // deep: also every loaded folder below it.
+    void ReloadChildren(HTREEITEM item, bool deep = true);
+    void SortChildren(HTREEITEM item, std::unordered_map<HTREEITEM, LPARAM>& rank);
     void SetHasChildren(HTREEITEM item, bool hasChildren);
     bool IsRootEntry(HTREEITEM item) const;
     HTREEITEM ChildNamed(HTREEITEM item, const std::string& name);
