@@ -78,6 +78,8 @@ void TForm1::CreateControls() {
 
     Gauge1 = new TGauge(this);
     PlaceControl(Gauge1, 8, 568, 841, 25, akLeft | akRight | akBottom);
+    // For screen readers: what the gauge counts, what the tree and list hold.
+    SetAccessibleName(Gauge1, "Prohledané soubory");
 
     Label5 = new TLabel(this);
     Label5->SetCaption("   ");
@@ -92,6 +94,8 @@ void TForm1::CreateControls() {
 
     ShellListView1 = new TShellListView(this);
     PlaceControl(ShellListView1, 328, 32, 521, 449, akTop | akRight | akBottom);
+    SetAccessibleName(ShellTreeView1, "Složky");
+    SetAccessibleName(ShellListView1, "Soubory");
     ShellTreeView1->SetLinkedFileList(ShellListView1);
 
     Button1 = new TButton(this);

@@ -1,11 +1,13 @@
 #include "Application.h"
 
+#include "Accessible.h"
 #include "ControlErrors.h"
 #include "Form.h"
 #include "IoError.h"
 #include "ScanStop.h"
 #include "StdControls.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDirIterator>
@@ -84,6 +86,7 @@ TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv) {
         icon.addFile(sizes.next());
     QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QStringLiteral("cz.vemarik.kolbrant"));
+    QAccessible::installFactory(AccessibleControl);
     if (qtTexts_.load(QLocale(QLocale::Czech), QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts_);

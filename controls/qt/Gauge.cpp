@@ -1,5 +1,6 @@
 #include "Gauge.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 namespace kolbrant {
@@ -29,10 +30,14 @@ void TGauge::SetProgress(std::int64_t value) {
 template <class TChange> void TGauge::Change(TChange change) {
     int percentBefore = PercentDone(), barBefore = BarWidth();
     change();
-    if (PercentDone() != percentBefore)
+    if (PercentDone() != percentBefore) {
         repaint();
-    else if (BarWidth() != barBefore)
+        // Screen readers hear of each whole percent, as the eye sees it.
+        QAccessibleValueChangeEvent changed(this, QVariant::fromValue(Progress()));
+        QAccessible::updateAccessibility(&changed);
+    } else if (BarWidth() != barBefore) {
         update();
+    }
 }
 
 void TGauge::paintEvent(QPaintEvent*) {

@@ -84,6 +84,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
+// The name a screen reader gives a control (UTF-8): what it is, where its
+// own text does not say.
+inline void SetAccessibleName(QWidget* control, const std::string& name) {
+    control->setAccessibleName(QString::fromStdString(name));
+}
+
 // A path (raw bytes) as the window shows it: in UTF-8, decoded as the file
 // system's names are.
 std::string DisplayPath(const std::string& path);
