@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <oleacc.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -691,6 +692,53 @@ TEST_F(MainWindow, ItsOwnWorkingDirectoryCanBeScannedAgain) {
     EXPECT_EQ(WindowTextOf(Form1->Label2->Handle()), "Prohledáno: 4 / 4" + kTen);
     EXPECT_EQ(WindowTextOf(Form1->ResultLabel->Handle()),
               "Nalezeno: 1 — vystup.txt a vystupBB.txt v " + work_.Path());
+}
+
+// What a screen reader learns through the system's accessible objects
+// (MSAA): the labels are text, the gauge a progress bar whose value is the
+// files done, and the gauge, the tree and the list are named.
+TEST_F(MainWindow, ScreenReadersKnowWhatEachControlIs) {
+    std::string folder = Folder("src", 3);
+    OpenWindowOn(folder);
+    struct TSeen {
+        long Role = 0;
+        std::string Name, Value;
+    };
+    auto seen = [](HWND window) {
+        TSeen result;
+        IAccessible* object = nullptr;
+        if (FAILED(::AccessibleObjectFromWindow(window, OBJID_CLIENT, __uuidof(IAccessible),
+                                                reinterpret_cast<void**>(&object))))
+            return result;
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        VARIANT role{};
+        if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4)
+            result.Role = role.lVal;
+        BSTR text = nullptr;
+        if (SUCCEEDED(object->get_accName(self, &text)) && text) result.Name = Utf8FromWide(text);
+        ::SysFreeString(text);
+        text = nullptr;
+        if (SUCCEEDED(object->get_accValue(self, &text)) && text) result.Value = Utf8FromWide(text);
+        ::SysFreeString(text);
+        object->Release();
+        return result;
+    };
+    TSeen progress = seen(Form1->Label2->Handle());
+    EXPECT_EQ(progress.Role, ROLE_SYSTEM_STATICTEXT);
+    EXPECT_EQ(progress.Name, "Prohledáno: 0 / 3" + kTen);
+    EXPECT_EQ(seen(Form1->ResultLabel->Handle()).Role, ROLE_SYSTEM_STATICTEXT);
+    TSeen gauge = seen(Form1->Gauge1->Handle());
+    EXPECT_EQ(gauge.Role, ROLE_SYSTEM_PROGRESSBAR);
+    EXPECT_EQ(gauge.Name, "Prohledané soubory");
+    EXPECT_EQ(gauge.Value, "0");
+    EXPECT_EQ(seen(Form1->ShellTreeView1->Handle()).Name, "Složky");
+    EXPECT_EQ(seen(Form1->ShellListView1->Handle()).Name, "Soubory");
+    ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(seen(Form1->Gauge1->Handle()).Value, "3");
+    EXPECT_EQ(seen(Form1->ResultLabel->Handle()).Name,
+              "Bez nálezů — vystup.txt a vystupBB.txt v " + work_.Path());
 }
 
 // A file of a type the system knows no program for opens in Notepad.

@@ -16,14 +16,9 @@ public:
         : QAccessibleWidget(gauge, QAccessible::ProgressBar), gauge_(gauge) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
-    }
-
-    QString text(QAccessible::Text kind) const override {
-        // A screen reader tells the share done, as the bar shows it.
-        if (kind == QAccessible::Value) return gauge_->Text();
-        return QAccessibleWidget::text(kind);
     }
 
     QVariant currentValue() const override { return QVariant::fromValue(gauge_->Progress()); }

@@ -1,8 +1,11 @@
 #include "Gauge.h"
 
+#include "Accessible.h"
 #include "Form.h"
 
 #include <algorithm>
+#include <oleacc.h>
+#include <string>
 
 namespace kolbrant {
 
@@ -44,7 +47,10 @@ template <class TChange> void TGauge::Change(TChange change) {
     change();
     if (PercentDone() == percentBefore && BarWidth() == barBefore) return;
     ::InvalidateRect(Handle(), nullptr, FALSE);
-    if (PercentDone() != percentBefore) ::UpdateWindow(Handle());
+    if (PercentDone() == percentBefore) return;
+    ::UpdateWindow(Handle());
+    // Screen readers hear of each whole percent, as the eye sees it.
+    ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, Handle(), OBJID_CLIENT, CHILDID_SELF);
 }
 
 // Drawn off screen, then copied at once, so that the bar never flickers.
@@ -97,6 +103,14 @@ LRESULT CALLBACK TGauge::WindowProcedure(HWND window, UINT message, WPARAM wPara
             gauge->Paint();
             return 0;
         }
+        break;
+    case WM_GETOBJECT:
+        // A progress bar whose value is the progress: the files done.
+        if (gauge)
+            if (LRESULT answer =
+                    AccessibleObjectAnswer(window, wParam, lParam, ROLE_SYSTEM_PROGRESSBAR,
+                                           [gauge] { return std::to_wstring(gauge->Progress()); }))
+                return answer;
         break;
     default: break;
     }

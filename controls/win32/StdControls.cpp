@@ -1,9 +1,11 @@
 #include "StdControls.h"
 
+#include "Accessible.h"
 #include "Application.h"
 #include "Form.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 namespace kolbrant {
 
@@ -16,6 +18,7 @@ void TLabel::SetCaption(const std::string& caption) {
     text_ = Wide(caption);
     // Kept as the window's text too, for whatever reads windows (a screen reader).
     ::SetWindowTextW(Handle(), text_.c_str());
+    ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, Handle(), OBJID_CLIENT, CHILDID_SELF);
     FitToCaption();
     ::InvalidateRect(Handle(), nullptr, FALSE);
 }
@@ -99,6 +102,10 @@ LRESULT CALLBACK TLabel::WindowProcedure(HWND window, UINT message, WPARAM wPara
         break;
     // The mouse goes through the label, but to its tooltip while it has one.
     case WM_NCHITTEST: return label && label->elided_ ? HTCLIENT : HTTRANSPARENT;
+    case WM_GETOBJECT:
+        if (LRESULT answer = AccessibleObjectAnswer(window, wParam, lParam, ROLE_SYSTEM_STATICTEXT))
+            return answer;
+        break;
     default: break;
     }
     return ::DefWindowProcW(window, message, wParam, lParam);

@@ -63,6 +63,13 @@ public:
     TNotifyEvent OnClick;
 };
 
+// The name a screen reader gives a control (UTF-8): what it is, where its
+// own text does not say. Kept as the window's text, which is what the
+// system's accessible objects name a window by.
+inline void SetAccessibleName(TControl* control, const std::string& name) {
+    ::SetWindowTextW(control->Handle(), Wide(name).c_str());
+}
+
 // A path as the window shows it, in UTF-8: on Windows paths are UTF-8 already.
 inline std::string DisplayPath(const std::string& path) {
     return path;
