@@ -69,7 +69,10 @@ std::string SignalName(int signalNumber) {
 } // namespace kolbrant
 
 // The arguments come as UTF-16 and go on as UTF-8, as every path inside does.
+// While it runs the command holds the mutex by which the setup and the
+// uninstaller know that a Kolbrant program is running (its file in use).
 int wmain(int argc, wchar_t** argv) {
+    ::CreateMutexW(nullptr, FALSE, L"Local\\Kolbrant.Running");
     std::vector<std::string> arguments;
     for (int i = 0; i < argc; ++i)
         arguments.push_back(kolbrant::Utf8FromWide(argv[i]));

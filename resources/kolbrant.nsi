@@ -56,6 +56,36 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) Kolbrant contributors, M
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "Czech"
 
+LangString StillRunning ${LANG_ENGLISH} "Kolbrant is running. Close it (and kolbrant-scan), then press Retry."
+LangString StillRunning ${LANG_CZECH} "Kolbrant je spuštěný. Zavřete ho (i kolbrant-scan) a stiskněte Opakovat."
+
+; Kolbrant and kolbrant-scan hold this mutex while they run: their files are
+; in use then, and cannot be replaced or removed. Interactive, the user is
+; asked to close them; silent, the setup or the uninstaller fails with exit
+; code 3, having changed nothing.
+!macro WAIT_UNTIL_CLOSED
+    still_running:
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "Local\Kolbrant.Running") p .r0'
+    ${If} $0 P<> 0
+        System::Call 'kernel32::CloseHandle(p r0)'
+        ${If} ${Silent}
+            SetErrorLevel 3
+            Quit
+        ${EndIf}
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(StillRunning)" IDRETRY still_running
+        SetErrorLevel 3
+        Quit
+    ${EndIf}
+!macroend
+
+Function .onInit
+    !insertmacro WAIT_UNTIL_CLOSED
+FunctionEnd
+
+Function un.onInit
+    !insertmacro WAIT_UNTIL_CLOSED
+FunctionEnd
+
 LangString PathTooLong ${LANG_ENGLISH} "PATH is too long to be changed here; kolbrant-scan was not added to it."
 LangString PathTooLong ${LANG_CZECH} "PATH je příliš dlouhá, než aby ji šlo změnit; kolbrant-scan do ní přidán nebyl."
 

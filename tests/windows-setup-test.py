@@ -234,6 +234,50 @@ def case_window(p, build, setup):
     expect(not os.path.exists(p.unix(p.install + r"\conf.ini")), "conf.ini in the install folder")
 
 
+def case_running(p, build, setup):
+    """While Kolbrant runs, a silent setup and a silent uninstall fail with
+    exit code 3 and change nothing; once it is closed, both go through."""
+    p.setup(setup)
+    program = p.install + r"\kolbrant.exe"
+    before = open(p.unix(program), "rb").read()
+    window = subprocess.Popen(["wine", program], env=p.env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              cwd=p.unix(p.documents))
+    conf = os.path.join(p.unix(p.documents), "conf.ini")
+    for _ in range(300):
+        if os.path.exists(conf):
+            break
+        time.sleep(0.1)
+    else:
+        raise Failure("the window never started")
+    try:
+        setup_again = p.run("wine", setup, "/S", check=False)
+        expect(setup_again.returncode == 3, f"the setup exited {setup_again.returncode} while it ran")
+        expect(open(p.unix(program), "rb").read() == before, "kolbrant.exe changed")
+        # Run in place (_?=) the uninstaller's own exit code is seen; run
+        # plainly it goes on in a copy of itself, and changes nothing either.
+        uninstaller = p.install + r"\Uninstall.exe"
+        in_place = p.run("wine", uninstaller, "/S", "_?=" + p.install, check=False)
+        expect(in_place.returncode == 3, f"the uninstaller exited {in_place.returncode} while it ran")
+        p.run("wine", uninstaller, "/S", check=False)
+        for _ in range(50):  # the copy's time to act, had it acted
+            time.sleep(0.1)
+        expect(files_in(p.unix(p.install)) == INSTALLED, f"left: {files_in(p.unix(p.install))}")
+        # Asked without waiting for the prefix's processes: the window is one.
+        entry = p.run("wine", "reg", "query", UNINSTALL_KEY, check=False)
+        expect(entry.returncode == 0 and b"InstallLocation" in entry.stdout, "the entry went")
+    finally:
+        for _ in range(30):
+            p.run("wine", "taskkill", "/im", "kolbrant.exe", check=False)
+            if window.poll() is not None:
+                break
+            time.sleep(0.5)
+        window.wait(timeout=60)
+    p.setup(setup)
+    p.wine(p.install + r"\Uninstall.exe", "/S")
+    expect(not os.path.exists(p.unix(p.install)), f"left after the close: {files_in(p.unix(p.install))}")
+
+
 def case_reinstall(p, build, setup):
     """Installed again, over itself or into another folder, one install
     remains: one entry, one PATH element, the earlier folder gone."""

@@ -28,6 +28,9 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+    // Held while the program runs, so that the setup and the uninstaller know
+    // that its file is in use; the system lets it go with the process.
+    ::CreateMutexW(nullptr, FALSE, L"Local\\Kolbrant.Running");
     // A drive without a disk (a card reader) makes a file call fail, not the
     // system ask for a disk.
     ::SetErrorMode(SEM_FAILCRITICALERRORS);
