@@ -229,9 +229,7 @@ int Scan(const TCommand& command) {
         error.NameFile(ontoReport.Report);
         throw error;
     }
-    std::optional<std::string> normal = NormalFolderPath(command.Folder);
-    if (!normal) throw ESettingPath(command.Folder);
-    const std::string& folderPath = *normal;
+    const std::string folderPath = FolderPathToScan(command.Folder);
     // The reports go to the working directory; every listed path is absolute.
     if (!command.OutputDir.empty())
         NamingFile(command.OutputDir, [&] { ChangeWorkingDirectory(command.OutputDir); });

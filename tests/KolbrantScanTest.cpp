@@ -12,6 +12,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -438,6 +439,35 @@ TEST(ScanCommand, ErrorsNameTheFile) {
     result = RunProcess({kCommand, "--output-dir=" + (work / "none"), folder.Path()}, work.Path());
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Stderr, "kolbrant-scan: " + (work / "none") + ": File not found.\n");
+}
+
+// A folder whose path is longer than the system takes (PATH_MAX), made and
+// entered a step at a time, cannot be scanned from inside or named whole:
+// "Invalid filename", naming the folder as given, as a path too long gives
+// everywhere else, and not "Error setting path".
+TEST(ScanCommand, AFolderPastPathMaxIsAnInvalidFilename) {
+    TTempDir root;
+    test::TWorkingDirectory cwd(root.Path());
+    const std::string name(200, 'd');
+    std::string deep = root.Path();
+    int depth = 0;
+    for (; deep.size() <= PATH_MAX; ++depth, deep += "/" + name)
+        if (::mkdir(name.c_str(), 0755) != 0 || ::chdir(name.c_str()) != 0) break;
+    ASSERT_GT(deep.size(), static_cast<std::size_t>(PATH_MAX)) << "made " << depth << " folders";
+    WriteFile("a.c", "{(}");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {".", "kolbrant-scan: .: Invalid filename.\n"},
+        {deep, "kolbrant-scan: " + deep + ": Invalid filename.\n"},
+    };
+    for (const auto& [folder, error] : cases) {
+        TProcessResult result = RunProcess({kCommand, "--no-reports", folder}, ".");
+        EXPECT_EQ(result.ExitCode, 2) << folder.size();
+        EXPECT_EQ(result.Stderr, error) << folder.size();
+    }
+    // Removed a step at a time too: no path to the innermost folder works.
+    ::unlink("a.c");
+    for (; depth > 0; --depth)
+        if (::chdir("..") != 0 || ::rmdir(name.c_str()) != 0) break;
 }
 
 // What the command writes to a terminal as its standard error.
