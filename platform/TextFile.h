@@ -138,6 +138,24 @@ private:
     std::optional<TFileIdentity> identity_;
 };
 
+// A descriptor held back while files are read ahead of a scan, to be given
+// up for the file the scan is about to read when no other is left (POSIX,
+// RLIMIT_NOFILE). On Windows, whose handles a run does not run out of, it
+// holds nothing.
+class TSpareDescriptor {
+public:
+    TSpareDescriptor(); // holds one, when the system gives one
+    TSpareDescriptor(const TSpareDescriptor&) = delete;
+    TSpareDescriptor& operator=(const TSpareDescriptor&) = delete;
+    ~TSpareDescriptor();
+
+    // Closes the descriptor; returns whether one was held.
+    bool Release() noexcept;
+
+private:
+    std::intptr_t handle_ = -1;
+};
+
 // The first line of a text file: its bytes up to the first CR, LF or 0x1A,
 // or to the end of the file. Raises EInOutError when the file cannot be
 // opened or read.

@@ -153,6 +153,20 @@ std::size_t TInputFile::ReadAt(unsigned char* buffer, std::size_t size, std::int
     return static_cast<std::size_t>(got);
 }
 
+TSpareDescriptor::TSpareDescriptor()
+    : handle_(RetryInterrupted([] { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); })) {}
+
+TSpareDescriptor::~TSpareDescriptor() {
+    Release();
+}
+
+bool TSpareDescriptor::Release() noexcept {
+    if (handle_ < 0) return false;
+    ::close(Fd(handle_));
+    handle_ = -1;
+    return true;
+}
+
 void TInputFile::Close() {
     int fd = Fd(handle_);
     handle_ = -1;

@@ -148,6 +148,14 @@ std::size_t TInputFile::ReadAt(unsigned char* buffer, std::size_t size, std::int
     return got;
 }
 
+TSpareDescriptor::TSpareDescriptor() = default;
+
+TSpareDescriptor::~TSpareDescriptor() = default;
+
+bool TSpareDescriptor::Release() noexcept {
+    return false;
+}
+
 void TInputFile::Close() {
     HANDLE handle = Handle(handle_);
     handle_ = -1;

@@ -470,6 +470,45 @@ TEST(ScanCommand, AFolderPastPathMaxIsAnInvalidFilename) {
         if (::chdir("..") != 0 || ::rmdir(name.c_str()) != 0) break;
 }
 
+// With descriptors left for one input file only, the run reads ahead less
+// rather than fail: it goes as a run without the limit. Only an open of the
+// file the run is about to scan may fail it.
+TEST(ScanCommand, FewDescriptorsLeftReadAheadLess) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors: a pipe for each check of a "
+                    "dynamic type, which fails and reports a bad vptr once the run holds the last";
+#endif
+    TTempDir work, folder;
+    for (int i = 1; i <= 12; ++i) {
+        std::string name = (i < 10 ? "f0" : "f") + std::to_string(i) + ".c";
+        // A large file, read in chunks, holds its descriptor past its first piece.
+        std::string bytes = i == 5 ? std::string(9 << 20, ' ') : std::string(i * 1000, ' ');
+        WriteFile(folder / name, bytes + "{" + std::string(i, '(') + "}\r\n");
+    }
+    TProcessResult unlimited = RunProcess({kCommand, folder.Path()}, work.Path());
+    ASSERT_EQ(unlimited.ExitCode, 1) << unlimited.Stderr;
+    const std::string plain = ReadFile(work / "vystup.txt");
+    const std::string bbcode = ReadFile(work / "vystupBB.txt");
+    ASSERT_EQ(unlimited.Stdout, "Počet nálezů: 12\n");
+
+    // 0, 1 and 2, both reports, and one input.
+    TProcessOptions options;
+    options.OpenFileLimit = 6;
+    for (int run = 0; run < 5; ++run) {
+        TProcessResult limited = RunProcess({kCommand, folder.Path()}, work.Path(), options);
+        EXPECT_EQ(limited.ExitCode, 1) << limited.Stderr;
+        EXPECT_EQ(limited.Stdout, unlimited.Stdout);
+        EXPECT_TRUE(ReadFile(work / "vystup.txt") == plain) << "run " << run;
+        EXPECT_TRUE(ReadFile(work / "vystupBB.txt") == bbcode) << "run " << run;
+    }
+
+    // No descriptor left for any input: the first file fails the run.
+    options.OpenFileLimit = 5;
+    TProcessResult none = RunProcess({kCommand, folder.Path()}, work.Path(), options);
+    EXPECT_EQ(none.ExitCode, 2);
+    EXPECT_EQ(none.Stderr, "kolbrant-scan: " + folder / "f01.c: Too many open files.\n");
+}
+
 // What the command writes to a terminal as its standard error.
 std::string OnATerminal(const std::vector<std::string>& argv, const std::string& workingDir) {
     int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
