@@ -56,6 +56,10 @@ TFileIdentity IdentityOf(const struct stat& info) {
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+std::int64_t Nanoseconds(const struct timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 int Fd(std::intptr_t handle) {
     return static_cast<int>(handle);
 }
@@ -133,8 +137,13 @@ TInputFile::TInputFile(const std::string& path) {
         throw EInOutError(kAccessDenied);
     }
     handle_ = fd;
-    size_ = info.st_size;
     identity_ = IdentityOf(info);
+    opened_ = {info.st_size, Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+}
+
+TInputFile::TVersion TInputFile::CurrentVersion() const {
+    struct stat info = StatChecked(Fd(handle_));
+    return {info.st_size, Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
 }
 
 TInputFile::~TInputFile() {
