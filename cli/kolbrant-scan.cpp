@@ -150,6 +150,33 @@ void LeaveOutOwnOutput(TFolderFiles& files, bool withReports) {
     files.Inodes.resize(kept);
 }
 
+// Which reports standard output and error are redirected onto (whatever name
+// leads to them, in the reports' folder), found before anything is written.
+struct TOutputOntoReport {
+    const char* Report = nullptr; // the first report either stream is, or none
+    bool Stdout = false;
+    bool Stderr = false;
+};
+
+TOutputOntoReport OutputOntoReport(const TCommand& command) {
+    TOutputOntoReport found;
+    if (!command.WriteReports) return found;
+    std::optional<TFileIdentity> out = StreamFileIdentity(stdout);
+    std::optional<TFileIdentity> err = StreamFileIdentity(stderr);
+    for (const char* name : {kPlainReportName, kBBCodeReportName}) {
+        std::optional<TFileIdentity> report = RegularFileIdentity(
+            command.OutputDir.empty() ? name : JoinPath(command.OutputDir, name));
+        bool ontoOut = report && out == report, ontoErr = report && err == report;
+        if ((ontoOut || ontoErr) && !found.Report) found.Report = name;
+        found.Stdout = found.Stdout || ontoOut;
+        found.Stderr = found.Stderr || ontoErr;
+    }
+    return found;
+}
+
+// Where the error line goes: standard error, unless that is a report.
+std::FILE* errorStream = stderr;
+
 std::unique_ptr<TFindingPrinter> MakePrinter(TFormat format) {
     auto toStdout = [](std::string_view text) { Print(stdout, text); };
     switch (format) {
@@ -162,12 +189,22 @@ std::unique_ptr<TFindingPrinter> MakePrinter(TFormat format) {
 }
 
 int Scan(const TCommand& command) {
+    // Output the shell has redirected onto a report would write over it: the
+    // run is refused before a byte reaches either. A message meant for a
+    // standard error that is a report goes to standard output when that holds
+    // no findings; a SARIF log on standard output tells it itself.
+    TOutputOntoReport ontoReport = OutputOntoReport(command);
+    if (ontoReport.Stderr)
+        errorStream = command.Format == TFormat::None && !ontoReport.Stdout ? stdout : nullptr;
     // The output is begun first, so that every error ends a SARIF log.
-    printer = MakePrinter(command.Format);
+    if (!ontoReport.Stdout) printer = MakePrinter(command.Format);
     if (printer) printer->Begin();
-    std::optional<std::string> normal = NormalFolderPath(command.Folder);
-    if (!normal) throw ESettingPath(command.Folder);
-    const std::string& folderPath = *normal;
+    if (ontoReport.Report) {
+        EInOutError error(kSharingViolation);
+        error.NameFile(ontoReport.Report);
+        throw error;
+    }
+    const std::string folderPath = FolderPathToScan(command.Folder);
     // The reports go to the working directory; every listed path is absolute.
     if (!command.OutputDir.empty())
         NamingFile(command.OutputDir, [&] { ChangeWorkingDirectory(command.OutputDir); });
@@ -204,12 +241,12 @@ int Scan(const TCommand& command) {
     return findings == 0 ? kExitClean : kExitFindings;
 }
 
-// Shows a text on standard error, if it can still be written, and gives the
-// exit code.
+// Shows a text on standard error (errorStream), if it can still be written,
+// and gives the exit code.
 int Report(const std::string& text, int exitCode) {
     try {
         EndProgressLine();
-        Print(stderr, text);
+        if (errorStream) Print(errorStream, text);
     } catch (const EInOutError&) {
     }
     return exitCode;

@@ -71,6 +71,13 @@ private:
 // Windows itself resolves it, and every "/" becomes "\\".
 std::optional<std::string> NormalFolderPath(const std::string& text);
 
+// The folder a run scans, named by a text as NormalFolderPath takes it: its
+// normal path. Raises ESettingPath when the text names no folder, and the
+// EInOutError "Invalid filename" (code 3), naming the text, when the text or
+// the folder's absolute path is longer than the system takes (POSIX:
+// PATH_MAX, as from inside a folder reached a step at a time).
+std::string FolderPathToScan(const std::string& text);
+
 // Joins a folder path and an entry name with exactly one separator: "/" on
 // POSIX, "\\" on Windows (where a folder ending in "/" keeps it).
 std::string JoinPath(const std::string& folderPath, const std::string& name);

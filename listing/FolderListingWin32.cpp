@@ -155,6 +155,13 @@ std::optional<std::string> NormalFolderPath(const std::string& text) {
     return Utf8FromWide(full);
 }
 
+// Windows takes paths of any length in their long form ("\\?\"): a folder
+// that is one has a path to scan.
+std::string FolderPathToScan(const std::string& text) {
+    if (std::optional<std::string> path = NormalFolderPath(text)) return *path;
+    throw ESettingPath(text);
+}
+
 std::string ParentFolder(const std::string& path) {
     std::size_t separator = path.find_last_of("\\/");
     if (separator == std::string::npos) return {};

@@ -56,9 +56,10 @@ auto NamingFile(std::string_view path, TOperation operation) -> decltype(operati
     }
 }
 
-// Codes the run itself raises, besides those translated from errno.
+// Codes the run itself raises or looks for, besides those translated from errno.
 inline constexpr int kSharingViolation = 32;
 inline constexpr int kAccessDenied = 5;
+inline constexpr int kTooManyOpenFiles = 4; // EMFILE, ENFILE; ERROR_TOO_MANY_OPEN_FILES
 
 // The message of a code: the table's text, or "I/O error N" for any other.
 std::string IoErrorMessage(int code);

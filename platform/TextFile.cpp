@@ -47,6 +47,13 @@ void TTextFileWriter::Close() {
     CloseHandleChecked();
 }
 
+void TInputFile::CheckUnchanged() const {
+    if (CurrentVersion() == opened_) return;
+    EInOutError error(kSharingViolation);
+    error.AddDetail("Soubor se během čtení změnil.");
+    throw error;
+}
+
 std::string FirstLineOf(const std::function<std::size_t(char*, std::size_t)>& read) {
     std::string line;
     char buffer[4096];

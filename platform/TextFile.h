@@ -110,7 +110,14 @@ public:
     std::size_t ReadAt(unsigned char* buffer, std::size_t size, std::int64_t offset);
 
     // The file's size when it was opened.
-    std::int64_t Size() const { return size_; }
+    std::int64_t Size() const { return opened_.Size; }
+
+    // Raises the sharing violation (code 32) when the file's size, its last
+    // write time or (POSIX) its change time is no longer what it was when the
+    // file was opened: another program wrote it meanwhile, and what was read
+    // before and after need not be of one version. Raises the EInOutError of
+    // a failed look too.
+    void CheckUnchanged() const;
 
     // Whether a read that returned fewer bytes than asked for ended the file,
     // so that the read that would return 0 can be spared. Only a file with a
@@ -121,7 +128,7 @@ public:
 
     // The same for a read (ReadAt) that ended at this offset.
     bool EndedAt(std::int64_t end, std::size_t got, std::size_t asked) const {
-        return got < asked && size_ > 0 && end >= size_;
+        return got < asked && opened_.Size > 0 && end >= opened_.Size;
     }
 
     // The file's identity, where the run needs it to tell a report among its
@@ -132,10 +139,40 @@ public:
     void Close();
 
 private:
+    // What tells a file written over from the one opened: its size, last
+    // write time and change time (0 where there is none), as the system
+    // gives them.
+    struct TVersion {
+        std::int64_t Size = 0;
+        std::int64_t WriteTime = 0;
+        std::int64_t ChangeTime = 0;
+        bool operator==(const TVersion&) const = default;
+    };
+
+    TVersion CurrentVersion() const;
+
     std::intptr_t handle_ = -1;
-    std::int64_t size_ = 0;
     std::int64_t position_ = 0;
     std::optional<TFileIdentity> identity_;
+    TVersion opened_;
+};
+
+// A descriptor held back while files are read ahead of a scan, to be given
+// up for the file the scan is about to read when no other is left (POSIX,
+// RLIMIT_NOFILE). On Windows, whose handles a run does not run out of, it
+// holds nothing.
+class TSpareDescriptor {
+public:
+    TSpareDescriptor(); // holds one, when the system gives one
+    TSpareDescriptor(const TSpareDescriptor&) = delete;
+    TSpareDescriptor& operator=(const TSpareDescriptor&) = delete;
+    ~TSpareDescriptor();
+
+    // Closes the descriptor; returns whether one was held.
+    bool Release() noexcept;
+
+private:
+    std::intptr_t handle_ = -1;
 };
 
 // The first line of a text file: its bytes up to the first CR, LF or 0x1A,

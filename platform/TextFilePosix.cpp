@@ -56,6 +56,10 @@ TFileIdentity IdentityOf(const struct stat& info) {
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+std::int64_t Nanoseconds(const struct timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 int Fd(std::intptr_t handle) {
     return static_cast<int>(handle);
 }
@@ -133,8 +137,13 @@ TInputFile::TInputFile(const std::string& path) {
         throw EInOutError(kAccessDenied);
     }
     handle_ = fd;
-    size_ = info.st_size;
     identity_ = IdentityOf(info);
+    opened_ = {info.st_size, Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+}
+
+TInputFile::TVersion TInputFile::CurrentVersion() const {
+    struct stat info = StatChecked(Fd(handle_));
+    return {info.st_size, Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
 }
 
 TInputFile::~TInputFile() {
@@ -151,6 +160,20 @@ std::size_t TInputFile::ReadAt(unsigned char* buffer, std::size_t size, std::int
     ssize_t got = RetryInterrupted([&] { return ::pread(Fd(handle_), buffer, size, offset); });
     if (got < 0) throw IoErrorFromErrno(errno);
     return static_cast<std::size_t>(got);
+}
+
+TSpareDescriptor::TSpareDescriptor()
+    : handle_(RetryInterrupted([] { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); })) {}
+
+TSpareDescriptor::~TSpareDescriptor() {
+    Release();
+}
+
+bool TSpareDescriptor::Release() noexcept {
+    if (handle_ < 0) return false;
+    ::close(Fd(handle_));
+    handle_ = -1;
+    return true;
 }
 
 void TInputFile::Close() {

@@ -112,16 +112,39 @@ void TTextFileWriter::CloseHandleQuietly() noexcept {
     handle_ = kNoHandle;
 }
 
+namespace {
+
+std::int64_t SizeOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                     info.nFileSizeLow);
+}
+
+std::int64_t TimeOf(const FILETIME& time) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                     time.dwLowDateTime);
+}
+
+} // namespace
+
 TInputFile::TInputFile(const std::string& path) {
     HANDLE handle = OpenForReading(path);
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(handle, &size)) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)) {
         DWORD error = ::GetLastError();
         ::CloseHandle(handle);
         throw IoErrorFromWin32(error);
     }
     handle_ = reinterpret_cast<std::intptr_t>(handle);
-    size_ = size.QuadPart;
+    opened_ = {SizeOf(info), TimeOf(info.ftLastWriteTime), 0};
+}
+
+// The share mode keeps other writers out while the file is open: the same
+// look as on POSIX, for what passes it all the same.
+TInputFile::TVersion TInputFile::CurrentVersion() const {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(Handle(handle_), &info))
+        throw IoErrorFromWin32(::GetLastError());
+    return {SizeOf(info), TimeOf(info.ftLastWriteTime), 0};
 }
 
 TInputFile::~TInputFile() {
@@ -146,6 +169,14 @@ std::size_t TInputFile::ReadAt(unsigned char* buffer, std::size_t size, std::int
         throw IoErrorFromWin32(error);
     }
     return got;
+}
+
+TSpareDescriptor::TSpareDescriptor() = default;
+
+TSpareDescriptor::~TSpareDescriptor() = default;
+
+bool TSpareDescriptor::Release() noexcept {
+    return false;
 }
 
 void TInputFile::Close() {

@@ -143,6 +143,9 @@ private:
                     file_.EndedAt(at + static_cast<std::int64_t>(chunk.Read), got, asked))
                     break;
             }
+            // Chunks are read out of order: bytes read while the file is as it
+            // was opened are all of one version.
+            file_.CheckUnchanged();
             while (chunk.Scanned < chunk.Read && chunk.Scan.Braces.size() <= kMaxBraces) {
                 std::size_t size = std::min(kSliceSize, chunk.Read - chunk.Scanned);
                 std::size_t fed = scanner_.ScanDetached(buffer + chunk.Scanned, size, chunk.Scan);
@@ -169,9 +172,9 @@ private:
         for (std::size_t done = chunk.Scanned; done < chunk.Read;) {
             std::size_t got = file_.ReadAt(buffer_.get(), std::min(kSliceSize, chunk.Read - done),
                                            at + static_cast<std::int64_t>(done));
-            // The file was cut short since the chunk was read: what was read
-            // ahead beyond here is dropped, so that the findings are those
-            // of the bytes the file held up to here.
+            // Read later than the chunks after it: of their version only
+            // while the file is as it was opened.
+            file_.CheckUnchanged();
             if (got == 0) return true;
             if (scanner_.FeedBlock(buffer_.get(), got, onFinding) < got) return true;
             done += got;

@@ -14,10 +14,11 @@ namespace kolbrant {
 // this thread and helpers (two where the processor has the cores), each chunk
 // by the thread that reads it; this thread applies them in order.
 // betweenChunks is called after each chunk's findings, and may raise to stop.
-// A file found cut short while it is read ends there: what was read ahead
-// past the cut is dropped, so that the findings are those of one prefix of
-// the file. Raises the EInOutError of a failed read once the findings before
-// it are given.
+// A file found written over while it is read (TInputFile::CheckUnchanged, after
+// each chunk's read and each read again) fails with the sharing violation
+// where it is found: the findings given before are those of the file as it
+// was opened, never of a mix of versions. Raises the EInOutError of a failed
+// read once the findings before it are given.
 void FeedChunked(TBracketScanner& scanner, TInputFile& file, std::int64_t offset,
                  const std::function<void(const TBracketFinding&)>& onFinding,
                  const std::function<void()>& betweenChunks);

@@ -1,5 +1,7 @@
 #include "ReadAhead.h"
 
+#include "IoError.h"
+
 #include <algorithm>
 
 namespace kolbrant {
@@ -32,6 +34,7 @@ TReadAhead::TReadAhead(const std::vector<std::string>& paths, unsigned readers,
         }
     }
     readsHere_ = !rings_.empty() && !rings_.front()->Thread.joinable();
+    if (readsHere_) spare_.Release(); // nothing is opened ahead
 }
 
 TReadAhead::~TReadAhead() {
@@ -45,6 +48,8 @@ void TReadAhead::StopReaders() {
     }
     for (auto& ring : rings_)
         ring->ReaderWake.notify_one();
+    { std::lock_guard lock(readersMutex_); }
+    readersWake_.notify_all();
     for (auto& ring : rings_)
         if (ring->Thread.joinable()) ring->Thread.join();
 }
@@ -67,20 +72,84 @@ void TReadAhead::ReadFile(TRing& ring, std::size_t file) {
         if (!slot) return; // the input is closed on the way out
         TPiece* piece = StartPiece(*slot, file);
         piece->First = first;
-        bool last = ReadPiece(input, *piece, slot->Buffer);
+        if (first && !OpenFile(file, input, piece->Error)) return;
+        bool last = piece->Error ? (piece->Last = true) : ReadPiece(input, *piece, slot->Buffer);
         Publish(ring);
         if (last) return;
     }
+}
+
+bool TReadAhead::OpenFile(std::size_t file, std::shared_ptr<TInputFile>& input,
+                          std::exception_ptr& error) noexcept {
+    for (;;) {
+        if (fewDescriptors_.load() && !WaitUntil([&] { return currentFile_.load() == file; }))
+            return false;
+        const bool ahead = currentFile_.load() != file;
+        auto endOpenAhead = [&] {
+            aheadOpensEnded_.fetch_add(1);
+            WakeReaders();
+        };
+        // Counted before looking again, so that a reader giving up the spare
+        // descriptor from now on waits for this open, or this reader sees
+        // that descriptors ran short.
+        if (ahead) {
+            aheadOpensBegun_.fetch_add(1);
+            if (fewDescriptors_.load()) {
+                endOpenAhead();
+                continue;
+            }
+        }
+        std::exception_ptr tooMany;
+        try {
+            input = std::make_shared<TInputFile>(paths_[file]);
+        } catch (const EInOutError& failed) {
+            (failed.Code() == kTooManyOpenFiles ? tooMany : error) = std::current_exception();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (ahead) endOpenAhead();
+        if (!tooMany) return true;
+        // From now on files are opened only when the scan comes to them: the
+        // run holds one input at a time, and the scan's next file gets the
+        // descriptor the one before it leaves.
+        fewDescriptors_.store(true);
+        if (ahead) continue;
+        // The scan's own file: once no open ahead of it is under way, none
+        // begins again, and the spare descriptor is given up for this one.
+        const std::uint64_t aheadBegun = aheadOpensBegun_.load();
+        if (!WaitUntil([&] { return aheadOpensEnded_.load() >= aheadBegun; })) return false;
+        if (!spare_.Release()) {
+            error = tooMany;
+            return true;
+        }
+    }
+}
+
+bool TReadAhead::WaitUntil(const std::function<bool()>& ready) {
+    // What this reader read is all it reads until then: a scan waiting for
+    // half a ring of it would wait for ever.
+    WakeScan();
+    std::unique_lock lock(readersMutex_);
+    // Counted before looking, so that whoever makes ready true from now on
+    // wakes this reader.
+    readersWaiting_.fetch_add(1);
+    readersWake_.wait(lock, [&] { return stopping_.load() || ready(); });
+    readersWaiting_.fetch_sub(1);
+    return !stopping_.load();
+}
+
+void TReadAhead::WakeReaders() {
+    if (readersWaiting_.load() == 0) return;
+    { std::lock_guard lock(readersMutex_); }
+    readersWake_.notify_all();
 }
 
 bool TReadAhead::ReadPiece(std::shared_ptr<TInputFile>& input, TPiece& piece,
                            unsigned char* buffer) noexcept {
     const std::size_t file = piece.File;
     try {
-        if (!input) {
-            input = std::make_shared<TInputFile>(paths_[file]);
-            piece.Identity = input->Identity();
-        }
+        if (!input) input = std::make_shared<TInputFile>(paths_[file]);
+        if (piece.First) piece.Identity = input->Identity();
         if (dropped_.load(std::memory_order_relaxed) != file + 1) {
             std::size_t got = input->Read(buffer, kPieceSize);
             piece.Size = got;
@@ -157,7 +226,13 @@ void TReadAhead::ReleaseCurrent() {
     currentRing_ = nullptr;
     const std::uint64_t consumed = ring.Consumed.load(std::memory_order_relaxed);
     TPiece& piece = ring.Slots[consumed % kSlots].Piece;
-    if (piece.Last) ++currentFile_;
+    if (piece.Last) {
+        currentFile_.store(currentFile_.load(std::memory_order_relaxed) + 1);
+        // The file's descriptor is closed by now: its reader closed it
+        // before its last piece, the scan the rest of a large one before
+        // this call.
+        WakeReaders();
+    }
     piece.Error = piece.CloseError = nullptr;
     piece.Rest.reset();
     ring.Consumed.store(consumed + 1);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,7 +22,11 @@ namespace kolbrant {
 // overlap the scan of what came before. Each reader takes the next file of the
 // list, opens it as a TInputFile and reads it into a small ring of buffers of
 // its own; the scan takes the pieces back file by file, in list order. Memory
-// stays flat whatever the files' sizes: a fixed ring per reader.
+// stays flat whatever the files' sizes: a fixed ring per reader. Once a file
+// finds no descriptor left (RLIMIT_NOFILE, a full system table), every later
+// file is opened only when the scan comes to it, with a descriptor held back
+// from the start for the first of them: only the open of the file the scan
+// is about to take can then fail for want of descriptors.
 class TReadAhead {
 public:
     // One read of a file, valid until the next call of Next.
@@ -98,6 +103,13 @@ private:
     void StopReaders();
     void ReadFiles(TRing& ring);
     void ReadFile(TRing& ring, std::size_t file);
+    // Opens a reader's file into input, or gives how the open failed in
+    // error; returns false when the readers stop meanwhile.
+    bool OpenFile(std::size_t file, std::shared_ptr<TInputFile>& input,
+                  std::exception_ptr& error) noexcept;
+    // Waits until ready() or the readers stop; returns false for the latter.
+    bool WaitUntil(const std::function<bool()>& ready);
+    void WakeReaders();
     // Reads the next piece of its file into piece (started for it), opening
     // the file first when input is empty; returns whether it was the last.
     bool ReadPiece(std::shared_ptr<TInputFile>& input, TPiece& piece,
@@ -114,8 +126,22 @@ private:
     const std::int64_t handOverSize_;
     std::vector<std::unique_ptr<TRing>> rings_;
     std::atomic<std::size_t> nextFile_{0}; // the next file a reader takes
-    std::atomic<bool> scanWaits_{false};   // the scan waits for a piece
-    std::atomic<std::size_t> dropped_{0};  // file the scan dropped, plus 1
+    // Held from before the readers start, for the scan's next file when
+    // files read ahead have taken every other descriptor.
+    TSpareDescriptor spare_;
+    // Files ahead of the scan are no longer opened: descriptors ran short.
+    std::atomic<bool> fewDescriptors_{false};
+    // Opens of files ahead of the scan begun and ended, to tell whether one
+    // was under way while another open found no descriptor left.
+    std::atomic<std::uint64_t> aheadOpensBegun_{0};
+    std::atomic<std::uint64_t> aheadOpensEnded_{0};
+    // Readers waiting for the scan to come to their file, or for opens ahead
+    // of it to end.
+    std::mutex readersMutex_;
+    std::condition_variable readersWake_;
+    std::atomic<int> readersWaiting_{0};
+    std::atomic<bool> scanWaits_{false};  // the scan waits for a piece
+    std::atomic<std::size_t> dropped_{0}; // file the scan dropped, plus 1
     std::atomic<bool> stopping_{false};
     // Without reader threads: the file Next reads itself, and whether its
     // last piece was given.
@@ -124,8 +150,8 @@ private:
     bool lastReadHere_ = false;
     std::mutex mutex_; // held only to wait, and to wake a waiter
     std::condition_variable scanWake_;
-    std::size_t currentFile_ = 0;  // the file the scan is in
-    TRing* currentRing_ = nullptr; // the ring of the piece the scan holds
+    std::atomic<std::size_t> currentFile_{0}; // the file the scan is in; set by the scan alone
+    TRing* currentRing_ = nullptr;            // the ring of the piece the scan holds
 };
 
 } // namespace kolbrant

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -228,41 +229,76 @@ TEST_F(FaultRuns, AFailedReadPastTheEndOfTextDoesNotCount) {
     }
 }
 
-// A file cut short while it is scanned: the rest of a chunk with many braces
-// is read again later, and the file is cut just there. What was read ahead
-// beyond the cut is dropped, so that the reports are those of the bytes the
-// file holds afterwards, as a run over the shorter file gives them.
-TEST(FaultRun, AFileCutWhileScannedGivesThePrefixsFindings) {
+// A large file written over while it is scanned (in place, as cp does, or
+// cut short) fails the run with the sharing violation, naming the file: the
+// chunks read ahead out of order, and the rest of a chunk with many braces
+// read again later, would each see another version. The findings given
+// before are those of the file as it was opened, a byte prefix of a run over
+// it, so that the reports never hold the findings of a mix.
+TEST(FaultRun, AFileChangedWhileScannedFailsWithTheFindingsOfOneReading) {
     TTempDir root;
-    ASSERT_EQ(::mkdir((root / "in").c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir((root / "work").c_str(), 0755), 0);
-    // Large enough to be read in chunks: the first chunk (after the first
-    // 8 MiB and a piece of 128 KiB) starts with a finding every four bytes, and
-    // one every kilobyte follows.
-    std::string braces((8 * 1024 + 128) * 1024, ' ');
-    while (braces.size() < (8 * 1024 + 228) * 1024)
-        braces += "{(}\r";
-    while (braces.size() < 10 * 1024 * 1024)
-        braces += "{(}\r" + std::string(1020, ' ');
+    for (const char* folder : {"in", "work", "new", "shorter"})
+        ASSERT_EQ(::mkdir((root / folder).c_str(), 0755), 0);
+    // Large enough to be read in chunks (of 512 KiB, after the first 128 KiB):
+    // the 17th chunk, at 8 MiB + 128 KiB, starts with a finding every four
+    // bytes, and one every kilobyte follows. The versions written over it
+    // lack other brackets, so that their findings tell which was read.
+    auto version = [](const std::string& finding, std::size_t size) {
+        std::string bytes((8 * 1024 + 128) * 1024, ' ');
+        while (bytes.size() < (8 * 1024 + 228) * 1024)
+            bytes += finding;
+        while (bytes.size() < size)
+            bytes += finding + std::string(1020, ' ');
+        return bytes;
+    };
+    const std::string old = version("{(}\r", 10 << 20);
     const std::string file = root / "in/braces.c";
-    WriteFile(file, braces);
-    auto run = [&](const std::string& faults) {
+    WriteFile(root / "new/braces.c", version("{[}\r", 10 << 20));
+    WriteFile(root / "shorter/braces.c", version("{]}\r", 9 << 20));
+    auto run = [&](const std::string& faults, const std::string& rewrite) {
         TProcessOptions options;
         options.Environment = {"LD_PRELOAD=" + kFaultShim, "KOLBRANT_FAULT_ROOT=" + root.Path(),
-                               "KOLBRANT_FAULT=" + faults, "ASAN_OPTIONS=verify_asan_link_order=0"};
+                               "KOLBRANT_FAULT=" + faults, "KOLBRANT_FAULT_REWRITE=" + rewrite,
+                               "ASAN_OPTIONS=verify_asan_link_order=0"};
         TProcessResult process = RunProcess({kCommand, root / "in"}, root / "work", options);
         return TRun{process, ReadFile(root / "work/vystup.txt"),
                     ReadFile(root / "work/vystupBB.txt")};
     };
-    TRun cut = run("reread:1:truncate");
-    const std::size_t left = ReadFile(file).size();
-    ASSERT_LT(left, braces.size()) << "the run read nothing again";
-    ASSERT_GT(left, 0u);
-    TRun shorter = run("");
-    EXPECT_EQ(cut.Process.ExitCode, 1) << cut.Process.Stderr;
-    EXPECT_EQ(cut.Process.Stdout, shorter.Process.Stdout) << left << " bytes left";
-    EXPECT_TRUE(cut.Plain == shorter.Plain) << "vystup.txt differs from the shorter file's";
-    EXPECT_TRUE(cut.BBCode == shorter.BBCode) << "vystupBB.txt differs from the shorter file's";
+    WriteFile(file, old);
+    const TRun whole = run("", "");
+    ASSERT_EQ(whole.Process.ExitCode, 1) << whole.Process.Stderr;
+
+    const std::string chunk18 = std::to_string((128 + 17 * 512) * 1024);
+    struct TChangeCase {
+        const char* Name;
+        std::string Faults;
+        std::string Rewrite; // the version written over the file, "" for none
+    };
+    const std::vector<TChangeCase> cases = {
+        {"written over, the same size, as a chunk is read again", "reread:1:rewrite",
+         root / "new/braces.c"},
+        {"written over, the same size, as a chunk is read ahead", "readat:" + chunk18 + ":rewrite",
+         root / "new/braces.c"},
+        {"written over, shorter, as a chunk is read ahead", "readat:" + chunk18 + ":rewrite",
+         root / "shorter/braces.c"},
+        {"cut short as a chunk is read again", "reread:1:truncate", ""},
+    };
+    for (const TChangeCase& c : cases) {
+        WriteFile(file, old);
+        // Written an hour ago, as a file that cp writes over mostly was: its
+        // new time differs even on a file system whose clock moves coarsely.
+        std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() -
+                                                   std::chrono::hours(1));
+        TRun changed = run(c.Faults, c.Rewrite);
+        ASSERT_NE(ReadFile(file), old) << c.Name << ": the file was not changed";
+        EXPECT_EQ(changed.Process.ExitCode, 2) << c.Name;
+        EXPECT_EQ(changed.Process.Stderr, "kolbrant-scan: " + file + ": I/O error 32.\n") << c.Name;
+        EXPECT_TRUE(whole.Plain.starts_with(changed.Plain) &&
+                    whole.BBCode.starts_with(changed.BBCode))
+            << c.Name << ": the reports are no prefix of a run over the file as it was ("
+            << Lines(changed.Plain) << " lines)";
+        EXPECT_EQ(Lines(changed.Plain), Lines(changed.BBCode)) << c.Name;
+    }
 }
 
 // A folder that cannot be read is named; a stop asked for while the folder is

@@ -12,6 +12,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -210,6 +211,111 @@ TEST(ScanCommand, FindingsForEditorsAndMachines) {
     EXPECT_EQ(bad.Stdout, "");
 }
 
+// Standard output or error redirected onto a report (as the shell does it:
+// the file emptied before the command starts) is refused before anything is
+// written: "I/O error 32" naming the report, exit 2, and neither report gets
+// a byte. A message that cannot go to standard error goes to standard output
+// when that holds no findings; a SARIF log tells it itself.
+TEST(ScanCommand, OutputRedirectedOntoAReportIsRefused) {
+    TTempDir work, folder;
+    WriteFile(folder / "a.c", "{(}");
+    std::filesystem::create_directory(work / "out");
+    ASSERT_EQ(RunProcess({kCommand, folder.Path()}, work.Path()).ExitCode, 1);
+    const std::string plain = ReadFile(work / "vystup.txt");
+    const std::string bbcode = ReadFile(work / "vystupBB.txt");
+    struct TRedirectCase {
+        const char* Name;
+        std::vector<std::string> Options;
+        std::string Stdout, Stderr; // files of the working directory; "" for the test's own
+        std::string Report;         // the report named, as the message gives it
+        std::string ShownOn;        // "stdout" or "stderr"; "" where no message can be shown
+    };
+    const std::vector<TRedirectCase> cases = {
+        {"> vystup.txt", {}, "vystup.txt", "", "vystup.txt", "stderr"},
+        {"2> vystupBB.txt", {}, "", "vystupBB.txt", "vystupBB.txt", "stdout"},
+        {"a hard link to vystup.txt", {}, "link.txt", "", "vystup.txt", "stderr"},
+        {"--output-dir",
+         {"--output-dir=out"},
+         "out/vystupBB.txt",
+         "",
+         "out/vystupBB.txt",
+         "stderr"},
+        {"--format=jsonl > vystup.txt",
+         {"--format=jsonl"},
+         "vystup.txt",
+         "",
+         "vystup.txt",
+         "stderr"},
+        {"--format=gnu 2> vystup.txt", {"--format=gnu"}, "", "vystup.txt", "vystup.txt", ""},
+        {"both", {}, "vystupBB.txt", "vystup.txt", "vystup.txt", ""},
+    };
+    auto writeReports = [&] {
+        for (const char* reports : {"", "out/"}) {
+            WriteFile(work / (std::string(reports) + "vystup.txt"), plain);
+            WriteFile(work / (std::string(reports) + "vystupBB.txt"), bbcode);
+        }
+    };
+    for (const TRedirectCase& c : cases) {
+        writeReports();
+        ::unlink((work / "link.txt").c_str());
+        ASSERT_EQ(::link((work / "vystup.txt").c_str(), (work / "link.txt").c_str()), 0);
+        TProcessOptions options;
+        auto redirect = [&](const std::string& name) {
+            return name.empty() ? -1
+                                : ::open((work / name).c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        };
+        options.StdoutFd = redirect(c.Stdout);
+        options.StderrFd = redirect(c.Stderr);
+        std::vector<std::string> argv = {kCommand};
+        argv.insert(argv.end(), c.Options.begin(), c.Options.end());
+        argv.push_back(folder.Path());
+        TProcessResult result = RunProcess(argv, work.Path(), options);
+        for (int fd : {options.StdoutFd, options.StderrFd})
+            if (fd >= 0) ::close(fd);
+        EXPECT_EQ(result.ExitCode, 2) << c.Name;
+        const std::string message = "kolbrant-scan: " + c.Report + ": I/O error 32.\n";
+        EXPECT_EQ(result.Stdout, c.ShownOn == "stdout" ? message : "") << c.Name;
+        EXPECT_EQ(result.Stderr, c.ShownOn == "stderr" ? message : "") << c.Name;
+        // The file the shell emptied stays empty; every other report keeps its bytes.
+        for (const char* reports : {"", "out/"})
+            for (const auto& [name, before] :
+                 {std::pair{"vystup.txt", plain}, std::pair{"vystupBB.txt", bbcode}}) {
+                std::string report = std::string(reports) + name;
+                bool emptied = report == c.Stdout || report == c.Stderr ||
+                               (c.Stdout == "link.txt" && report == "vystup.txt");
+                EXPECT_TRUE(ReadFile(work / report) == (emptied ? "" : before))
+                    << c.Name << ": " << report << " holds " << ReadFile(work / report).size()
+                    << " bytes";
+            }
+    }
+
+    // A SARIF log on standard output ends with the error, whatever took standard error.
+    writeReports();
+    int err = ::open((work / "vystupBB.txt").c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    TProcessOptions options;
+    options.StderrFd = err;
+    TProcessResult sarif =
+        RunProcess({kCommand, "--format=sarif", folder.Path()}, work.Path(), options);
+    ::close(err);
+    EXPECT_EQ(sarif.ExitCode, 2);
+    EXPECT_NE(sarif.Stdout.find("\"executionSuccessful\":false"), std::string::npos)
+        << sarif.Stdout;
+    EXPECT_NE(sarif.Stdout.find("vystupBB.txt: I/O error 32."), std::string::npos) << sarif.Stdout;
+    EXPECT_EQ(ReadFile(work / "vystupBB.txt"), "");
+    EXPECT_EQ(ReadFile(work / "vystup.txt"), plain);
+
+    // Without reports there is nothing to refuse: the count goes where it was sent.
+    int out = ::open((work / "vystup.txt").c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    options = {};
+    options.StdoutFd = out;
+    TProcessResult unwritten =
+        RunProcess({kCommand, "--no-reports", folder.Path()}, work.Path(), options);
+    ::close(out);
+    EXPECT_EQ(unwritten.ExitCode, 1) << unwritten.Stderr;
+    EXPECT_EQ(ReadFile(work / "vystup.txt"), "Počet nálezů: 1\n");
+}
+
 // Errors name the file they concern: a report (in the reports' folder), the
 // folder for the reports.
 // Output redirected into a file in the folder scanned is the command's own,
@@ -333,6 +439,74 @@ TEST(ScanCommand, ErrorsNameTheFile) {
     result = RunProcess({kCommand, "--output-dir=" + (work / "none"), folder.Path()}, work.Path());
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Stderr, "kolbrant-scan: " + (work / "none") + ": File not found.\n");
+}
+
+// A folder whose path is longer than the system takes (PATH_MAX), made and
+// entered a step at a time, cannot be scanned from inside or named whole:
+// "Invalid filename", naming the folder as given, as a path too long gives
+// everywhere else, and not "Error setting path".
+TEST(ScanCommand, AFolderPastPathMaxIsAnInvalidFilename) {
+    TTempDir root;
+    test::TWorkingDirectory cwd(root.Path());
+    const std::string name(200, 'd');
+    std::string deep = root.Path();
+    int depth = 0;
+    for (; deep.size() <= PATH_MAX; ++depth, deep += "/" + name)
+        if (::mkdir(name.c_str(), 0755) != 0 || ::chdir(name.c_str()) != 0) break;
+    ASSERT_GT(deep.size(), static_cast<std::size_t>(PATH_MAX)) << "made " << depth << " folders";
+    WriteFile("a.c", "{(}");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {".", "kolbrant-scan: .: Invalid filename.\n"},
+        {deep, "kolbrant-scan: " + deep + ": Invalid filename.\n"},
+    };
+    for (const auto& [folder, error] : cases) {
+        TProcessResult result = RunProcess({kCommand, "--no-reports", folder}, ".");
+        EXPECT_EQ(result.ExitCode, 2) << folder.size();
+        EXPECT_EQ(result.Stderr, error) << folder.size();
+    }
+    // Removed a step at a time too: no path to the innermost folder works.
+    ::unlink("a.c");
+    for (; depth > 0; --depth)
+        if (::chdir("..") != 0 || ::rmdir(name.c_str()) != 0) break;
+}
+
+// With descriptors left for one input file only, the run reads ahead less
+// rather than fail: it goes as a run without the limit. Only an open of the
+// file the run is about to scan may fail it.
+TEST(ScanCommand, FewDescriptorsLeftReadAheadLess) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors: a pipe for each check of a "
+                    "dynamic type, which fails and reports a bad vptr once the run holds the last";
+#endif
+    TTempDir work, folder;
+    for (int i = 1; i <= 12; ++i) {
+        std::string name = (i < 10 ? "f0" : "f") + std::to_string(i) + ".c";
+        // A large file, read in chunks, holds its descriptor past its first piece.
+        std::string bytes = i == 5 ? std::string(9 << 20, ' ') : std::string(i * 1000, ' ');
+        WriteFile(folder / name, bytes + "{" + std::string(i, '(') + "}\r\n");
+    }
+    TProcessResult unlimited = RunProcess({kCommand, folder.Path()}, work.Path());
+    ASSERT_EQ(unlimited.ExitCode, 1) << unlimited.Stderr;
+    const std::string plain = ReadFile(work / "vystup.txt");
+    const std::string bbcode = ReadFile(work / "vystupBB.txt");
+    ASSERT_EQ(unlimited.Stdout, "Počet nálezů: 12\n");
+
+    // 0, 1 and 2, both reports, and one input.
+    TProcessOptions options;
+    options.OpenFileLimit = 6;
+    for (int run = 0; run < 5; ++run) {
+        TProcessResult limited = RunProcess({kCommand, folder.Path()}, work.Path(), options);
+        EXPECT_EQ(limited.ExitCode, 1) << limited.Stderr;
+        EXPECT_EQ(limited.Stdout, unlimited.Stdout);
+        EXPECT_TRUE(ReadFile(work / "vystup.txt") == plain) << "run " << run;
+        EXPECT_TRUE(ReadFile(work / "vystupBB.txt") == bbcode) << "run " << run;
+    }
+
+    // No descriptor left for any input: the first file fails the run.
+    options.OpenFileLimit = 5;
+    TProcessResult none = RunProcess({kCommand, folder.Path()}, work.Path(), options);
+    EXPECT_EQ(none.ExitCode, 2);
+    EXPECT_EQ(none.Stderr, "kolbrant-scan: " + folder / "f01.c: Too many open files.\n");
 }
 
 // What the command writes to a terminal as its standard error.

@@ -74,6 +74,7 @@ struct TProcessOptions {
     int StdoutFd = -1, StderrFd = -1;        // given descriptors instead of collecting the output
     bool StdoutClosed = false;               // no standard output, as a shell's ">&-" leaves it
     long FileSizeLimit = -1;                 // RLIMIT_FSIZE in bytes; -1 leaves it
+    long OpenFileLimit = -1;                 // RLIMIT_NOFILE, none open past 2; -1 leaves it
     std::function<void(pid_t)> WhileRunning; // runs once the child is started
 #endif
 };

@@ -67,6 +67,13 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::strin
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.FileSizeLimit);
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
         }
+        if (options.OpenFileLimit >= 0) {
+            // Descriptors the test left open would count against the limit.
+            struct rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.OpenFileLimit);
+            if (::close_range(3, ~0u, 0) != 0 || ::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                ::_exit(127);
+        }
         for (const std::string& variable : options.Environment)
             ::putenv(const_cast<char*>(variable.c_str()));
         std::vector<char*> args;

@@ -8,9 +8,12 @@
 //       (fail without doing the call; a close is done first, as Linux does),
 //       short (a read of half the bytes), partial (a write of half the bytes),
 //       SIGINT, SIGTERM, SIGHUP, SIGSTOP (raised, then the call is done),
-//       truncate (the file is cut at the read's offset, then the call is done).
+//       truncate (the file is cut at the read's offset, then the call is done),
+//       rewrite (the file is written over in place with the bytes of the file
+//       KOLBRANT_FAULT_REWRITE names, as cp does, then the call is done).
 //   The call "reread" is a read at an offset inside bytes already read from
-//   the same descriptor (it counts as a read too).
+//   the same descriptor (it counts as a read too); "readat:OFFSET" is the
+//   first read made at that byte offset (pread) of any file under test.
 //   KOLBRANT_FAULT_COUNTS=FILE   writes "NAME COUNT" lines at exit.
 //
 // Built without sanitizers; in a sanitized program it sits in front of the
@@ -43,19 +46,21 @@ enum TCall {
     kFtruncate,
     kThread,
     kReread,
+    kReadAt,
     kCalls
 };
 constexpr const char* kCallNames[kCalls] = {"open",      "fstat",   "read",    "write",
                                             "close",     "opendir", "readdir", "fstatat",
-                                            "ftruncate", "thread",  "reread"};
+                                            "ftruncate", "thread",  "reread",  "readat"};
 
-enum TKind { kFail, kShort, kSignal, kTruncate };
+enum TKind { kFail, kShort, kSignal, kTruncate, kRewrite };
 
 struct TFault {
     TCall Call;
-    long Index;
+    long Index; // the offset for kReadAt
     TKind Kind;
     int Value; // errno for kFail, signal for kSignal
+    bool Done; // a kReadAt fault has been made
 };
 
 constexpr int kMaxFaults = 8;
@@ -77,7 +82,7 @@ void ReadPlan() {
         int used = 0;
         if (std::sscanf(plan, "%15[a-z]:%ld:%15[A-Za-z]%n", name, &index, kind, &used) != 3) break;
         plan += used + (plan[used] == ',');
-        TFault fault{kCalls, index, kFail, 0};
+        TFault fault{kCalls, index, kFail, 0, false};
         for (int c = 0; c < kCalls; ++c)
             if (std::strcmp(name, kCallNames[c]) == 0) fault.Call = static_cast<TCall>(c);
         const struct {
@@ -89,7 +94,8 @@ void ReadPlan() {
                      {"EINTR", kFail, EINTR},       {"short", kShort, 0},
                      {"partial", kShort, 0},        {"SIGINT", kSignal, SIGINT},
                      {"SIGTERM", kSignal, SIGTERM}, {"SIGHUP", kSignal, SIGHUP},
-                     {"SIGSTOP", kSignal, SIGSTOP}, {"truncate", kTruncate, 0}};
+                     {"SIGSTOP", kSignal, SIGSTOP}, {"truncate", kTruncate, 0},
+                     {"rewrite", kRewrite, 0}};
         for (const auto& k : kinds)
             if (std::strcmp(kind, k.Name) == 0) {
                 fault.Kind = k.Kind;
@@ -171,6 +177,15 @@ void ForgetReads(int fd) {
     pthread_mutex_unlock(&rangesLock);
 }
 
+// The fault planned for the first read at this offset, if this is it.
+const TFault* AtOffset(off_t offset) {
+    for (int i = 0; i < faultCount; ++i)
+        if (faults[i].Call == kReadAt && faults[i].Index == offset &&
+            !__atomic_exchange_n(&faults[i].Done, true, __ATOMIC_SEQ_CST))
+            return &faults[i];
+    return nullptr;
+}
+
 // Cuts the file open on fd at this length (the descriptor may be read-only).
 void TruncateFile(int fd, off_t length) {
     char path[32];
@@ -180,6 +195,27 @@ void TruncateFile(int fd, off_t length) {
 
 #define REAL(name)                                                                                 \
     static auto* real = reinterpret_cast<decltype(&::name)>(::dlsym(RTLD_NEXT, #name))
+
+// Writes the file open on fd over in place, emptied first (O_TRUNC) and then
+// given the bytes of KOLBRANT_FAULT_REWRITE, as cp does to a file that exists.
+// Made with the real calls, which count nothing.
+void RewriteFile(int fd) {
+    static auto* realOpen = reinterpret_cast<decltype(&::open)>(::dlsym(RTLD_NEXT, "open"));
+    static auto* realRead = reinterpret_cast<decltype(&::read)>(::dlsym(RTLD_NEXT, "read"));
+    static auto* realWrite = reinterpret_cast<decltype(&::write)>(::dlsym(RTLD_NEXT, "write"));
+    static auto* realClose = reinterpret_cast<decltype(&::close)>(::dlsym(RTLD_NEXT, "close"));
+    const char* from = std::getenv("KOLBRANT_FAULT_REWRITE");
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    int in = from ? realOpen(from, O_RDONLY | O_CLOEXEC) : -1;
+    int out = realOpen(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (in < 0 || out < 0) std::abort();
+    char buffer[65536];
+    for (ssize_t got; (got = realRead(in, buffer, sizeof buffer)) != 0;)
+        if (got < 0 || realWrite(out, buffer, static_cast<size_t>(got)) != got) std::abort();
+    realClose(in);
+    realClose(out);
+}
 
 int Failed(int error) {
     errno = error;
@@ -265,7 +301,9 @@ ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
     }
     if (fault && fault->Kind == kFail) return Failed(fault->Value);
     if (fault && fault->Kind == kShort && size > 1) size /= 2;
+    if (const TFault* at = AtOffset(offset)) fault = at;
     if (fault && fault->Kind == kTruncate) TruncateFile(fd, offset);
+    if (fault && fault->Kind == kRewrite) RewriteFile(fd);
     ssize_t got = real(fd, buffer, size, offset);
     RecordRead(fd, offset, got);
     return got;
