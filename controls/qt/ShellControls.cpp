@@ -205,7 +205,9 @@ TShellTreeView::TShellTreeView(TForm* form)
     setIndentation(19);
     setUniformRowHeights(true);
     setIconSize(QSize(16, 16));
-    // A deep folder wider than the tree can be scrolled to sideways.
+    // A deep folder wider than the tree can be scrolled to sideways; the
+    // column is as wide as the tree at least (viewportEvent), so that a
+    // selection spans the row.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -331,6 +333,11 @@ void TShellTreeView::Refresh() {
         if (QTreeWidgetItem* selected = currentItem()) scrollToItem(selected);
     }
     CurrentFolderChanged();
+}
+
+bool TShellTreeView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Resize) header()->setMinimumSectionSize(viewport()->width());
+    return QTreeWidget::viewportEvent(event);
 }
 
 // A click on the folder already selected reads it again.
