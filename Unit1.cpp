@@ -151,7 +151,11 @@ void TForm1::FormClose() {
 // at once with the tree's initial folder. An empty line keeps that folder.
 void TForm1::LoadRememberedFolder() {
     if (FileExists(kConfName)) {
-        std::string line = NamingFile(kConfName, [] { return ReadFirstLine(kConfName); });
+        // A first line longer than any path (a stray binary or minified file)
+        // names no folder: said at once, without reading the rest of it.
+        std::string line =
+            NamingFile(kConfName, [] { return ReadFirstLine(kConfName, kLongestPathBytes + 1); });
+        if (line.size() > kLongestPathBytes) throw ESettingPath(PathFromReportText(line));
         Form1->ShellTreeView1->SetPath(PathFromReportText(line));
         return;
     }

@@ -80,4 +80,17 @@ std::string ErrorBoxText(const std::exception& error) {
     return text;
 }
 
+std::string ShownInBox(const std::string& text) {
+    constexpr std::size_t kHead = 240, kTail = 120;
+    if (text.size() <= kHead + kTail + 40) return text;
+    // Cut where no UTF-8 sequence goes on.
+    auto letterStart = [&](std::size_t at) {
+        while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+            --at;
+        return at;
+    };
+    std::size_t headEnd = letterStart(kHead), tailStart = letterStart(text.size() - kTail);
+    return text.substr(0, headEnd) + " … " + text.substr(tailStart);
+}
+
 } // namespace kolbrant

@@ -23,4 +23,10 @@ struct TDesktopHooks {
 // error's detail, if it has one.
 std::string ErrorBoxText(const std::exception& error);
 
+// A box's text as the box shows it: one longer than a box can take in at a
+// glance (a path of thousands of letters), elided in the middle to a few
+// hundred letters, so that laying it out costs nothing; the box then offers
+// the whole text in its details. UTF-8 stays whole letters.
+std::string ShownInBox(const std::string& text);
+
 } // namespace kolbrant

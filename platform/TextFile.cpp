@@ -3,6 +3,8 @@
 #include "IoError.h"
 #include "TextFileDetail.h"
 
+#include <algorithm>
+
 namespace kolbrant {
 
 // The buffer's part of the writer; the platform files open, write and close.
@@ -54,16 +56,18 @@ void TInputFile::CheckUnchanged() const {
     throw error;
 }
 
-std::string FirstLineOf(const std::function<std::size_t(char*, std::size_t)>& read) {
+std::string FirstLineOf(const std::function<std::size_t(char*, std::size_t)>& read,
+                        std::size_t mostBytes) {
     std::string line;
     char buffer[4096];
-    for (;;) {
-        std::size_t got = read(buffer, sizeof buffer);
+    while (line.size() < mostBytes) {
+        std::size_t got = read(buffer, std::min(sizeof buffer, mostBytes - line.size()));
         std::string_view chunk(buffer, got);
         std::size_t end = chunk.find_first_of(std::string_view("\r\n\x1A", 3));
         line.append(chunk.substr(0, end));
-        if (got == 0 || end != std::string_view::npos) return line;
+        if (got == 0 || end != std::string_view::npos) break;
     }
+    return line;
 }
 
 bool FileExists(const std::string& path) {

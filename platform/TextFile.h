@@ -176,9 +176,14 @@ private:
 };
 
 // The first line of a text file: its bytes up to the first CR, LF or 0x1A,
-// or to the end of the file. Raises EInOutError when the file cannot be
-// opened or read.
-std::string ReadFirstLine(const std::string& path);
+// or to the end of the file, but no more than mostBytes of them: reading
+// stops there, however long the line. Raises EInOutError when the file
+// cannot be opened or read.
+std::string ReadFirstLine(const std::string& path, std::size_t mostBytes = SIZE_MAX);
+
+// The most bytes a path the system takes can hold: PATH_MAX on POSIX; on
+// Windows the long form's 32,767 UTF-16 units, each as up to three bytes.
+extern const std::size_t kLongestPathBytes;
 
 // Whether a regular file (or a link to one) of this name exists.
 bool FileExists(const std::string& path);

@@ -4,6 +4,7 @@
 #include "TextFileDetail.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,12 +183,15 @@ void TInputFile::Close() {
     CloseChecked(fd);
 }
 
-std::string ReadFirstLine(const std::string& path) {
+const std::size_t kLongestPathBytes = PATH_MAX;
+
+std::string ReadFirstLine(const std::string& path, std::size_t mostBytes) {
     int fd = OpenChecked(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     std::string line;
     try {
         line = FirstLineOf(
-            [&](char* buffer, std::size_t size) { return ReadChecked(fd, buffer, size); });
+            [&](char* buffer, std::size_t size) { return ReadChecked(fd, buffer, size); },
+            mostBytes);
     } catch (const EInOutError&) {
         ::close(fd);
         throw;

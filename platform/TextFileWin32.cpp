@@ -185,12 +185,15 @@ void TInputFile::Close() {
     CloseChecked(handle);
 }
 
-std::string ReadFirstLine(const std::string& path) {
+const std::size_t kLongestPathBytes = 32767 * 3;
+
+std::string ReadFirstLine(const std::string& path, std::size_t mostBytes) {
     HANDLE handle = OpenForReading(path);
     std::string line;
     try {
         line = FirstLineOf(
-            [&](char* buffer, std::size_t size) { return ReadChecked(handle, buffer, size); });
+            [&](char* buffer, std::size_t size) { return ReadChecked(handle, buffer, size); },
+            mostBytes);
     } catch (const EInOutError&) {
         ::CloseHandle(handle);
         throw;

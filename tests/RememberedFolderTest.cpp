@@ -36,6 +36,19 @@ TEST_F(RememberedFolder, FirstStartRecordsTheDesktopAtOnce) {
     EXPECT_TRUE(errors.empty());
 }
 
+// A first line longer than any path (a stray binary or minified file) is
+// "Error setting path" at once: no more than a path can hold is read of it.
+TEST_F(RememberedFolder, AFirstLineLongerThanAnyPathIsRefusedAtOnce) {
+    WriteFile("conf.ini", "/" + std::string(3 << 20, 'x') + "\r\n");
+    OpenWindow();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Error setting path: \"/xxx", 0), 0u);
+    EXPECT_LE(errors[0].size(), kLongestPathBytes + 30) << "the line was read past a path's length";
+    ExpectShows(Desktop(), 0);
+    // The box shows it in a few hundred letters, the whole in its details.
+    EXPECT_LE(ShownInBox(errors[0]).size(), 420u);
+}
+
 TEST_F(RememberedFolder, ReopensTheFirstLineAndRewritesOneLineAtClose) {
     std::string folder = Folder("projekt", 2);
     std::string other = Folder("jiny", 1);

@@ -52,6 +52,23 @@ TEST(Contrast, ASelectionWithoutTheFocusIsSeen) {
     EXPECT_GE(ContrastRatio(TextColorOn(seen), seen), 4.5);
 }
 
+// A box shows a short text as it is, and a long one elided in the middle,
+// its beginning and end kept, no UTF-8 letter cut.
+TEST(ErrorBox, ALongTextIsElidedInTheMiddle) {
+    EXPECT_EQ(ShownInBox("File not found.\n/a/b"), "File not found.\n/a/b");
+    std::string path = "Error setting path: \"/" + std::string(100, 'a');
+    for (int i = 0; i < 500; ++i)
+        path += "č";
+    path += "/konec\"";
+    std::string shown = ShownInBox(path);
+    EXPECT_LT(shown.size(), 420u);
+    EXPECT_EQ(shown.rfind("Error setting path: \"/aaa", 0), 0u);
+    EXPECT_TRUE(shown.ends_with("čč/konec\"")) << shown;
+    EXPECT_NE(shown.find(" … "), std::string::npos);
+    EXPECT_TRUE(QString::fromUtf8(shown.c_str()).isValidUtf16());
+    EXPECT_EQ(QString::fromUtf8(shown.c_str()).toStdString(), shown) << "a letter was cut";
+}
+
 // The hint of an unreadable folder is quiet but readable: at least 4.5:1
 // against the list's background, in light and dark colours alike.
 TEST(Contrast, QuietTextStaysReadable) {

@@ -9,6 +9,7 @@
 #include "IoError.h"
 #include "ScanRun.h"
 #include "TestFiles.h"
+#include "TextFile.h"
 #include "Unit1.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDirIterator>
 #include <QDropEvent>
 #include <QFile>
@@ -236,8 +237,10 @@ void TApplication::ShowException(const std::exception& error) {
         return;
     }
     // Messages hold raw path bytes; they are decoded for display only.
-    QMessageBox box(QMessageBox::Critical, Title(), QFile::decodeName(text.c_str()),
+    std::string shown = ShownInBox(text);
+    QMessageBox box(QMessageBox::Critical, Title(), QFile::decodeName(shown.c_str()),
                     QMessageBox::Ok, mainForm_ && mainForm_->isVisible() ? mainForm_ : nullptr);
+    if (shown != text) box.setDetailedText(QFile::decodeName(text.c_str()));
     // A box as narrow as a short message leaves its title no room beside the
     // frame's buttons: it is made wide enough for the title.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {

@@ -315,7 +315,25 @@ void TApplication::ShowException(const std::exception& error) {
     HWND owner = mainForm_ && mainForm_->Handle() && ::IsWindowVisible(mainForm_->Handle())
                      ? mainForm_->Handle()
                      : nullptr;
-    ::MessageBoxW(owner, Wide(message).c_str(), Title().c_str(), MB_OK | MB_ICONERROR);
+    std::wstring shown = Wide(ShownInBox(message)), whole = Wide(message), title = Title();
+    // An elided text keeps the whole in the task dialog's details, where the
+    // common controls have one (version 6).
+    using TTaskDialogIndirect = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+    auto taskDialog = reinterpret_cast<TTaskDialogIndirect>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"comctl32.dll"), "TaskDialogIndirect")));
+    if (shown != whole && taskDialog) {
+        TASKDIALOGCONFIG box{};
+        box.cbSize = sizeof box;
+        box.hwndParent = owner;
+        box.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+        box.dwCommonButtons = TDCBF_OK_BUTTON;
+        box.pszWindowTitle = title.c_str();
+        box.pszMainIcon = TD_ERROR_ICON;
+        box.pszContent = shown.c_str();
+        box.pszExpandedInformation = whole.c_str();
+        if (SUCCEEDED(taskDialog(&box, nullptr, nullptr, nullptr))) return;
+    }
+    ::MessageBoxW(owner, shown.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
 }
 
 } // namespace kolbrant
