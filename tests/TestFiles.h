@@ -101,6 +101,10 @@ std::string DeepFolderWithFile(const std::string& base, std::size_t longerThan,
 // them) and returns the child's exit code; for checks of access denied, which
 // root would not get.
 int RunUnprivileged(const std::string& workingDir, int (*body)());
+
+// Whether a child process has ended (a zombie until it is waited for), or is
+// gone.
+bool HasEnded(pid_t child);
 #endif
 
 } // namespace kolbrant::test

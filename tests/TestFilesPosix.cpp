@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -92,6 +94,13 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::strin
     if (options.StdoutFd < 0) result.Stdout = ReadFile(outPath);
     if (options.StderrFd < 0) result.Stderr = ReadFile(errPath);
     return result;
+}
+
+bool HasEnded(pid_t child) {
+    std::ifstream in("/proc/" + std::to_string(child) + "/stat");
+    std::string stat(std::istreambuf_iterator<char>(in), {});
+    std::size_t name = stat.rfind(')');
+    return name == std::string::npos || name + 2 >= stat.size() || stat[name + 2] == 'Z';
 }
 
 int RunUnprivileged(const std::string& workingDir, int (*body)()) {

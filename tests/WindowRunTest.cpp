@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +157,39 @@ TEST(WindowSignal, TheProgramEndsWithTheShellsStatus) {
         test::TProcessResult result = RunProcess({kWindowProgram}, work.Path(), options);
         EXPECT_EQ(result.ExitCode, 128 + signalNumber) << result.Stderr;
         EXPECT_EQ(ReadFile(work / "conf.ini"), home / "Desktop\r\n");
+    }
+}
+
+// A signal while the start-up's error box is open (conf.ini names a file)
+// ends the program too: the close writes conf.ini, the box goes, and the
+// program exits with 128 + the signal's number.
+TEST(WindowSignal, EndsTheProgramDuringTheStartUpBox) {
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        TTempDir home, work;
+        ASSERT_EQ(::mkdir((home / "Desktop").c_str(), 0755), 0);
+        WriteFile(work / "a-file", "");
+        WriteFile(work / "conf.ini", work / "a-file\r\n");
+        int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, (work / "conf.ini").c_str(), IN_CLOSE_NOWRITE), 0);
+        TProcessOptions options;
+        options.Environment = {"HOME=" + home.Path(), "QT_QPA_PLATFORM=" KOLBRANT_TEST_PLATFORM};
+        options.WhileRunning = [&](pid_t window) {
+            // conf.ini read: the box is about to open, or open.
+            pollfd read{watch, POLLIN, 0};
+            EXPECT_EQ(::poll(&read, 1, 20000), 1) << "conf.ini was never read";
+            ::usleep(300000);
+            ::kill(window, signalNumber);
+            // A program that does not end is ended, and fails the test.
+            for (int wait = 0; wait < 100 && !test::HasEnded(window); ++wait)
+                ::usleep(100000);
+            if (!test::HasEnded(window)) ::kill(window, SIGKILL);
+        };
+        test::TProcessResult result = RunProcess({kWindowProgram}, work.Path(), options);
+        ::close(watch);
+        EXPECT_EQ(result.ExitCode, 128 + signalNumber) << result.Stderr;
+        EXPECT_EQ(ReadFile(work / "conf.ini"), home / "Desktop\r\n") << "the close ran";
     }
 }
 

@@ -106,26 +106,32 @@ void TApplication::Initialize() {
     signalNotifier_ = std::make_unique<QSocketNotifier>(signalPipe_[0], QSocketNotifier::Read);
     QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated,
                      [this] { CloseOnSignal(); });
-    StopScanOnSignals({SIGTERM, SIGINT}, signalPipe_[1]);
+    StopScanOnSignals({SIGTERM, SIGINT, SIGHUP}, signalPipe_[1]);
 }
 
-// Runs from the message loop, so after any run the signal stopped has ended.
+// Runs from a message loop, so after any run the signal stopped has ended:
+// the main one, or a box's (the start-up's error box among them), which is
+// ended too, so that the program ends as it was asked to.
 void TApplication::CloseOnSignal() {
     unsigned char signalNumber = 0;
     while (::read(signalPipe_[0], &signalNumber, 1) == 1) {
     }
     ClearScanStop();
-    if (mainForm_ && mainForm_->close()) closingSignal_ = signalNumber;
+    if (!mainForm_ || !mainForm_->close()) return;
+    closingSignal_ = signalNumber;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QDialog*>(window); box && box->isVisible()) box->reject();
 }
 
+// A main window closed by a signal while it was created is not shown.
 void TApplication::AdoptForm(TForm* form) {
     if (!mainForm_) mainForm_ = form;
     form->Create();
-    if (form == mainForm_) form->show();
+    if (form == mainForm_ && !closingSignal_) form->show();
 }
 
 int TApplication::Run() {
-    int code = mainForm_ ? qt_.exec() : 0;
+    int code = mainForm_ && !closingSignal_ ? qt_.exec() : 0;
     return closingSignal_ ? 128 + closingSignal_ : code;
 }
 

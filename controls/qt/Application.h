@@ -27,10 +27,11 @@ public:
     ~TApplication();
 
     // The entry's first step; Qt itself is initialised by the constructor.
-    // SIGTERM and SIGINT from now on end the program as closing the main
-    // window does: a run in progress stops at its next finding boundary, then
-    // the window is closed (its OnClose runs, and a close it refuses does not
-    // take place). SIGPIPE and SIGXFSZ are ignored, so that such writes fail
+    // SIGTERM, SIGINT and SIGHUP from now on end the program as closing the
+    // main window does: a run in progress stops at its next finding boundary,
+    // then the window is closed (its OnClose runs, and a close it refuses does
+    // not take place), and a box open then (the start-up's error box too) is
+    // ended. SIGPIPE and SIGXFSZ are ignored, so that such writes fail
     // with their I/O error.
     void Initialize();
 
