@@ -2,6 +2,7 @@
 #include "Contrast.h"
 #include "ScanRun.h"
 #include "TestFiles.h"
+#include "TextFile.h"
 #include "TypedPath.h"
 #include "Unit1.h"
 #include "WideText.h"
@@ -383,6 +384,17 @@ TEST_F(MainWindow, ErrorsReachTheErrorBoxAndACloseThatFailsStillCloses) {
     }
     EXPECT_EQ(errors, std::vector<std::string>{"I/O error 32.\n" + work_ / "conf.ini"});
     EXPECT_EQ(ReadFile("conf.ini"), "another window\r\n");
+}
+
+// A first line longer than any path (a stray binary or minified file) is
+// "Error setting path" at once: no more than a path can hold is read of it.
+TEST_F(MainWindow, AFirstLineLongerThanAnyPathIsRefusedAtOnce) {
+    WriteFile("conf.ini", "C:\\" + std::string(1 << 20, 'x') + "\r\n");
+    OpenWindow();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Error setting path: \"C:\\xxx", 0), 0u);
+    EXPECT_LE(errors[0].size(), kLongestPathBytes + 30) << "the line was read past a path's length";
+    ExpectShows(KnownDesktop(), Form1->ShellListView1->Count());
 }
 
 TEST_F(MainWindow, ReopensTheFirstLineInTheCodePageAndRewritesOneLineAtClose) {
