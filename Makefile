@@ -3,10 +3,11 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 WINDOWS_BUILD ?= build-windows
+COMMAND_BUILD ?= build-command
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
-.PHONY: deps deps-windows build run format package test test-plain test-sanitize fuzz-build test-fuzz fuzz \
+.PHONY: deps deps-windows build run format package test test-plain test-sanitize test-command fuzz-build test-fuzz fuzz \
 	windows package-windows test-windows compare-windows clean
 
 deps:
@@ -23,7 +24,7 @@ build: deps
 run: build
 	$(BUILD)/kolbrant
 
-test: test-plain test-sanitize test-fuzz
+test: test-plain test-sanitize test-command test-fuzz
 
 # The Debian package: $(BUILD)/kolbrant_0.3_amd64.deb.
 package: build
@@ -40,6 +41,14 @@ test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKOLBRANT_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
+
+# The command alone, as a build without the window has it: no Qt looked for
+# (the scan, listing, printer and command tests, the scripts' tests).
+test-command: deps
+	cmake -S . -B $(COMMAND_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLBRANT_WINDOW=OFF \
+		-DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
+	cmake --build $(COMMAND_BUILD) -j$(JOBS)
+	ctest --test-dir $(COMMAND_BUILD) --output-on-failure -j$(JOBS)
 
 # The block kernels against FeedByte under libFuzzer (clang): a fixed number of
 # inputs in `make test`, FUZZ_SECONDS of fuzzing in `make fuzz`, whose finds

@@ -3,15 +3,13 @@
 #include "Directory.h"
 #include "IoError.h"
 
-#ifdef KOLBRANT_QT_COLLATION
-#include <QCollator>
-#include <QFile>
-#include <QLocale>
-#endif
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <numeric>
@@ -55,22 +53,73 @@ bool IsOwnFolder(const TDirectory& dir, const dirent& entry) {
            S_ISDIR(info.st_mode);
 }
 
-#ifdef KOLBRANT_QT_COLLATION
-bool UsesCLocale() {
-    QLocale locale = QLocale::system();
-    return locale.language() == QLocale::C;
+// The locale names are sorted in, as POSIX chooses it: LC_ALL, then
+// LC_COLLATE, then LANG; "C" where none is set.
+std::string CollationLocale() {
+    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"})
+        if (const char* value = std::getenv(variable); value && *value) return value;
+    return "C";
 }
 
-// Sorts items by their names (nameOf(item)) with the collator's keys.
-template <class TItem, class TNameOf>
-void SortByKeys(std::vector<TItem>& items, TNameOf nameOf, const QCollator& collator) {
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(items.size());
-    for (const TItem& item : items) {
-        const std::string& name = nameOf(item);
-        keys.push_back(collator.sortKey(QFile::decodeName(
-            QByteArray::fromRawData(name.data(), static_cast<qsizetype>(name.size())))));
+bool IsCLocale(const std::string& locale) {
+    return locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0;
+}
+
+// The ICU collator of a file manager for a POSIX locale ("cs_CZ.UTF-8"): the
+// locale's letters and contractions ("ch" after "h" in Czech), case and
+// accents below letters ("a" and "A" alike but for the tie), digit runs by
+// value; null where ICU has none. Made once a process, for the locale then.
+const UCollator* FileManagerCollator() {
+    static const UCollator* collator = []() -> const UCollator* {
+        std::string name = CollationLocale();
+        name = name.substr(0, name.find_first_of(".@"));
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* made = ::ucol_open(name.c_str(), &status);
+        if (U_FAILURE(status)) return nullptr;
+        ::ucol_setAttribute(made, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ::ucol_setAttribute(made, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        ::ucol_setAttribute(made, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        ::ucol_setAttribute(made, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+        if (U_FAILURE(status)) {
+            ::ucol_close(made);
+            return nullptr;
+        }
+        return made;
+    }();
+    return collator;
+}
+
+// A name's sort key: its bytes read as UTF-8 (a byte that is none, as
+// U+FFFD), keyed by the collator.
+std::string SortKey(const UCollator* collator, const std::string& name) {
+    std::u16string text(name.size(), u'\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    ::u_strFromUTF8WithSub(reinterpret_cast<UChar*>(text.data()), static_cast<int32_t>(text.size()),
+                           &length, name.data(), static_cast<int32_t>(name.size()), 0xFFFD, nullptr,
+                           &status);
+    if (U_FAILURE(status)) length = 0;
+    std::string key(static_cast<std::size_t>(length) * 4 + 16, '\0');
+    for (;;) {
+        int32_t size = ::ucol_getSortKey(collator, reinterpret_cast<const UChar*>(text.data()),
+                                         length, reinterpret_cast<uint8_t*>(key.data()),
+                                         static_cast<int32_t>(key.size()));
+        if (size <= static_cast<int32_t>(key.size())) {
+            key.resize(static_cast<std::size_t>(size));
+            return key;
+        }
+        key.resize(static_cast<std::size_t>(size));
     }
+}
+
+// Sorts items by their names (nameOf(item)) with the collator's keys, ties
+// by the raw bytes.
+template <class TItem, class TNameOf>
+void SortByKeys(std::vector<TItem>& items, TNameOf nameOf, const UCollator* collator) {
+    std::vector<std::string> keys;
+    keys.reserve(items.size());
+    for (const TItem& item : items)
+        keys.push_back(SortKey(collator, nameOf(item)));
     std::vector<std::size_t> order(items.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -84,19 +133,15 @@ void SortByKeys(std::vector<TItem>& items, TNameOf nameOf, const QCollator& coll
     items = std::move(sorted);
 }
 
-#endif
-
 template <class TItem, class TNameOf>
 void SortItemsLikeFileManager(std::vector<TItem>& items, TNameOf nameOf) {
-#ifdef KOLBRANT_QT_COLLATION
-    if (!UsesCLocale()) {
-        QCollator collator(QLocale::system());
-        collator.setNumericMode(true);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        SortByKeys(items, nameOf, collator);
-        return;
+    // One name or none needs no collator, and a run over it none of ICU's set-up.
+    if (items.size() > 1 && !IsCLocale(CollationLocale())) {
+        if (const UCollator* collator = FileManagerCollator()) {
+            SortByKeys(items, nameOf, collator);
+            return;
+        }
     }
-#endif
     std::sort(items.begin(), items.end(), [&](const TItem& a, const TItem& b) {
         int natural = CompareNaturally(nameOf(a), nameOf(b));
         return natural != 0 ? natural < 0 : nameOf(a) < nameOf(b);

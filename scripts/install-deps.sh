@@ -30,6 +30,7 @@ packages=(
     "${extra[@]}"
     "${windows[@]}"
     build-essential cmake
+    libicu-dev            # ICU's collator: a file manager's order of names
     qt6-base-dev          # Qt 6 Core and Widgets, Qt Test
     qt6-translations-l10n # Qt's own texts in Czech (the boxes' buttons)
     libgtest-dev          # GoogleTest

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <QLocale>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -125,7 +128,7 @@ TEST(FolderListing, SortsLikeAFileManager) {
     std::vector<std::string> names = {"b", "a10", "A2", "a2", "a1", "B1", "a02"};
     SortLikeFileManager(names);
 #ifndef _WIN32
-    SCOPED_TRACE(QLocale::system().name().toStdString());
+    SCOPED_TRACE(std::getenv("LC_ALL") ? std::getenv("LC_ALL") : "no LC_ALL");
 #endif
     EXPECT_EQ(names[0], "a1");
     // "A2", "a2" and "a02" are alike but for case and zeros; raw bytes order them among
@@ -136,6 +139,37 @@ TEST(FolderListing, SortsLikeAFileManager) {
     SortLikeFileManager(again);
     EXPECT_EQ(again, names) << "the order must be total";
 }
+
+#ifndef _WIN32
+// One order in every build, with or without the window's libraries: under
+// Czech "ch" comes after "h" and accents and case stand below the letters;
+// under C, the natural order of the bytes. Run once with each (LC_ALL).
+TEST(FolderListing, OneOrderForTheLocale) {
+    const char* locale = std::getenv("LC_ALL");
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"C", {".c",   "9.c",  "10.c",   "_x.c", "A1.c", "a2.c",  "a10.c", "b.c",
+               "B2.c", "c.c",  "ch.c",   "d.c",  "h.c",  "x-1.c", "x1.c",  "Z.c",
+               "z.c",  "~y.c", "Ábel.c", "á.c",  "Č.c",  "ř.c",   "ž.c",   "中.c"}},
+        {"cs_CZ.UTF-8", {"_x.c",  ".c",     "~y.c",  "9.c",  "10.c", "á.c", "A1.c", "a2.c",
+                         "a10.c", "Ábel.c", "b.c",   "B2.c", "c.c",  "Č.c", "d.c",  "h.c",
+                         "ch.c",  "ř.c",    "x-1.c", "x1.c", "Z.c",  "z.c", "ž.c",  "中.c"}},
+    };
+    auto ordered = locale ? expected.find(locale) : expected.end();
+    if (ordered == expected.end()) GTEST_SKIP() << "run under LC_ALL=C or cs_CZ.UTF-8";
+    TTempDir folder;
+    std::vector<std::string> names = ordered->second;
+    std::reverse(names.begin(), names.end());
+    for (const std::string& name : names)
+        WriteFile(folder / name, "");
+    std::vector<std::string> listed = ListFolderNames(folder.Path(), TEntryKind::Files);
+    std::erase(listed, ".c"); // hidden, as every name starting with "."
+    std::vector<std::string> shown = ordered->second;
+    std::erase(shown, ".c");
+    EXPECT_EQ(listed, shown);
+    SortLikeFileManager(names);
+    EXPECT_EQ(names, ordered->second);
+}
+#endif
 
 TEST(FolderListing, NaturalOrderWithoutALocale) {
     const std::vector<std::string> ordered = {"",   "1",   "01a",  "2", "10",        "a",   "A1",
