@@ -1,8 +1,8 @@
 #include "Unit1.h"
 
 #include "Application.h"
-#include "FolderListing.h"
 #include "IoError.h"
+#include "Path.h"
 #include "ReportGuard.h"
 #include "ReportPath.h"
 #include "ScanReports.h"

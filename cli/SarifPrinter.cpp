@@ -1,4 +1,4 @@
-#include "FolderListing.h"
+#include "Path.h"
 #include "Printer.h"
 #include "Text.h"
 

@@ -4,9 +4,9 @@
 
 #include "Application.h"
 #include "ControlErrors.h"
-#include "FolderListing.h"
 #include "Form.h"
 #include "IoError.h"
+#include "Path.h"
 #include "ScanStop.h"
 #include "StdControls.h"
 
@@ -52,20 +52,6 @@ bool TApplication::CallHandlerDroppingInput(const std::function<void()>& handler
     return done;
 }
 
-namespace {
-
-// Whether a path is relative to the working directory: the reports' names and
-// conf.ini.
-bool IsRelative(const std::string& path) {
-#ifdef _WIN32
-    return !(path.size() >= 2 && path[1] == ':') && path.rfind("\\\\", 0) != 0;
-#else
-    return path.empty() || path[0] != '/';
-#endif
-}
-
-} // namespace
-
 std::string ErrorBoxText(const std::exception& error) {
     std::string text = WithFullStop(ErrorMessage(error));
     if (const auto* open = dynamic_cast<const EDocumentNotOpened*>(&error))
@@ -74,8 +60,8 @@ std::string ErrorBoxText(const std::exception& error) {
     if (!io || io->Path().empty()) return text;
     const std::string& path = io->Path();
     text += '\n';
-    text +=
-        DisplayPath(IsRelative(path) ? JoinPath(NormalFolderPath(".").value_or("."), path) : path);
+    text += DisplayPath(IsAbsolutePath(path) ? path
+                                             : JoinPath(NormalFolderPath(".").value_or("."), path));
     if (!io->Detail().empty()) text += "\n" + io->Detail();
     return text;
 }

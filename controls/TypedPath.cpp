@@ -1,6 +1,6 @@
 #include "TypedPath.h"
 
-#include "FolderListing.h"
+#include "Path.h"
 #include "TextFile.h"
 
 #include <string_view>

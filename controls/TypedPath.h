@@ -18,7 +18,4 @@ std::string TypedFolderPath(const std::string& typed, const std::string& shownFo
 // %NAME% variables (Windows) expanded, and a drive alone made its root.
 std::string ExpandedUserPath(const std::string& text);
 
-// Whether a path is absolute as the platform reads it ("/…"; "C:\…", "\\…").
-bool IsAbsolutePath(const std::string& path);
-
 } // namespace kolbrant

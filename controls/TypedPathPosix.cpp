@@ -18,8 +18,4 @@ std::string ExpandedUserPath(const std::string& text) {
     return home + text.substr(1);
 }
 
-bool IsAbsolutePath(const std::string& path) {
-    return !path.empty() && path[0] == '/';
-}
-
 } // namespace kolbrant

@@ -22,10 +22,4 @@ std::string ExpandedUserPath(const std::string& text) {
     return expanded;
 }
 
-bool IsAbsolutePath(const std::string& path) {
-    if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
-    return path.size() >= 2 && (path[0] == '\\' || path[0] == '/') &&
-           (path[1] == '\\' || path[1] == '/');
-}
-
 } // namespace kolbrant

@@ -49,13 +49,6 @@ int CompareNaturally(const std::string& a, const std::string& b) {
     return 0;
 }
 
-std::string ESettingPath::ShownPath(const std::string& path) {
-    std::string shown;
-    for (char c : path)
-        shown += c == '\0' ? std::string_view("\\0") : std::string_view(&c, 1);
-    return shown;
-}
-
 namespace {
 
 void AddFolderTreeFiles(const std::string& folderPath, TFolderFiles& files) {

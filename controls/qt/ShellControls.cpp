@@ -373,7 +373,7 @@ std::string TShellTreeView::Path() const {
 
 void TShellTreeView::SetPath(const std::string& text) {
     if (text.empty()) return;
-    std::optional<std::string> path = text[0] == '/' ? NormalFolderPath(text) : std::nullopt;
+    std::optional<std::string> path = IsAbsolutePath(text) ? NormalFolderPath(text) : std::nullopt;
     if (!path || rootEntries_.empty()) throw ESettingPath(text);
     // The deepest root entry that holds the folder; the root itself wins a tie.
     const std::pair<QTreeWidgetItem*, std::string>* entry = nullptr;

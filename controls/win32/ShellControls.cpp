@@ -355,8 +355,7 @@ std::string TShellTreeView::Path() const {
 
 void TShellTreeView::SetPath(const std::string& text) {
     if (text.empty()) return;
-    std::optional<std::string> path =
-        ::PathIsRelativeW(Wide(text).c_str()) ? std::nullopt : NormalFolderPath(text);
+    std::optional<std::string> path = IsAbsolutePath(text) ? NormalFolderPath(text) : std::nullopt;
     if (!path || rootEntries_.empty()) throw ESettingPath(text);
     path = LongPath(*path);
     // The deepest root entry that holds the folder; the root itself wins a tie.
