@@ -89,69 +89,10 @@ public:
         return kernel_(counters_, bytes, length, closer);
     }
 
-    // A piece of a file scanned apart from what comes before it, so that the
-    // pieces of a large file can be scanned on several threads at once and
-    // applied in order. The balances start at a far-off base, which a "{"
-    // resets: a "}" before the piece's first "{" is told by its balances
-    // still near the base, and is kept whatever they are, since only the
-    // state the piece is applied to tells whether it reports.
-    struct TDetachedScan {
-        struct TBrace {
-            std::int64_t RoundBalance, SquareBalance, BlockStartLine;
-        };
-        std::vector<TBrace> Braces; // each "}" that may report, in order
-        TScanCounters End;          // the counters after the piece
-    };
-
-    // Starts a detached scan: no braces, the counters at their base.
-    static void StartDetached(TDetachedScan& scan) {
-        scan.Braces.clear();
-        scan.End = TScanCounters{kDetachedBase, kDetachedBase, 1, kIncomingLine};
-    }
-
-    // Scans bytes as FeedBlock would (up to the first 0x1A) on into scan,
-    // with the scanner's kernel; returns how many bytes were fed.
-    std::size_t ScanDetached(const std::uint8_t* bytes, std::size_t length,
-                             TDetachedScan& scan) const {
-        TBlockCloser closer{&scan.Braces, [](void* braces, const TScanCounters& at) {
-                                static_cast<std::vector<TDetachedScan::TBrace>*>(braces)->push_back(
-                                    {at.RoundBalance, at.SquareBalance, at.BlockStartLine});
-                            }};
-        return kernel_(scan.End, bytes, length, closer);
-    }
-
-    // Applies a detached scan of the bytes that follow those fed so far: the
-    // same findings, and the same counters after, as feeding those bytes.
-    template <class FindingSink>
-    void ApplyDetached(const TDetachedScan& scan, FindingSink&& onFinding) {
-        const TScanCounters before = counters_;
-        // A line of the piece, counted from 1 there, as a line of the file.
-        auto line = [&](std::int64_t detached) {
-            if (detached == kIncomingLine) return before.BlockStartLine;
-            return detached == 0 ? 0 : before.LineNumber - 1 + detached;
-        };
-        auto attach = [&](std::int64_t round, std::int64_t square, std::int64_t blockStart) {
-            TScanCounters at{round, square, 0, line(blockStart)};
-            if (round > kDetachedBase / 2) { // no "{" before it in the piece
-                at.RoundBalance = before.RoundBalance + (round - kDetachedBase);
-                at.SquareBalance = before.SquareBalance + (square - kDetachedBase);
-            }
-            return at;
-        };
-        for (const TDetachedScan::TBrace& brace : scan.Braces)
-            Report(attach(brace.RoundBalance, brace.SquareBalance, brace.BlockStartLine), filePath_,
-                   onFinding);
-        TScanCounters after =
-            attach(scan.End.RoundBalance, scan.End.SquareBalance, scan.End.BlockStartLine);
-        after.LineNumber = before.LineNumber - 1 + scan.End.LineNumber;
-        counters_ = after;
-    }
-
 private:
-    // The base of a detached scan's balances, beyond any count a piece can
-    // change it by, and the line of a "{" before the piece.
-    static constexpr std::int64_t kDetachedBase = std::int64_t{1} << 60;
-    static constexpr std::int64_t kIncomingLine = -1;
+    // The pieces of a large file, scanned apart from each other and applied
+    // in order (detail/DetachedScan.h), take the rule's own counters.
+    friend class TDetachedScanner;
 
     // The findings of a "}" with the counters as they stand at it.
     template <class FindingSink>

@@ -1,5 +1,7 @@
 #include "ChunkedFeed.h"
 
+#include "DetachedScan.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -30,7 +32,7 @@ struct TChunk {
     std::size_t Scanned = 0; // of them scanned: fewer at a 0x1A or past kMaxBraces
     bool EndOfText = false;  // the scan stopped at a 0x1A
     std::exception_ptr Error;
-    TBracketScanner::TDetachedScan Scan;
+    TDetachedScan Scan;
 
     bool EndsTheFile() const { return Error || EndOfText || Read < kChunkSize; }
 };
@@ -132,7 +134,7 @@ private:
         chunk.Read = chunk.Scanned = 0;
         chunk.EndOfText = false;
         chunk.Error = nullptr;
-        TBracketScanner::StartDetached(chunk.Scan);
+        TDetachedScanner::Start(chunk.Scan);
         try {
             while (chunk.Read < kChunkSize) {
                 std::size_t asked = kChunkSize - chunk.Read;
@@ -148,7 +150,8 @@ private:
             file_.CheckUnchanged();
             while (chunk.Scanned < chunk.Read && chunk.Scan.Braces.size() <= kMaxBraces) {
                 std::size_t size = std::min(kSliceSize, chunk.Read - chunk.Scanned);
-                std::size_t fed = scanner_.ScanDetached(buffer + chunk.Scanned, size, chunk.Scan);
+                std::size_t fed =
+                    TDetachedScanner::Scan(scanner_, buffer + chunk.Scanned, size, chunk.Scan);
                 chunk.Scanned += fed;
                 if (fed < size) {
                     chunk.EndOfText = true;
@@ -164,7 +167,7 @@ private:
     // it: at a 0x1A, or where the file now ends.
     bool Apply(const TChunk& chunk, const std::function<void(const TBracketFinding&)>& onFinding) {
         if (chunk.Error) std::rethrow_exception(chunk.Error);
-        scanner_.ApplyDetached(chunk.Scan, onFinding);
+        TDetachedScanner::Apply(scanner_, chunk.Scan, onFinding);
         if (chunk.EndOfText) return true;
         // The rest of a chunk with too many braces, fed in order: read again
         // here, since the bytes stayed with the thread that read them.

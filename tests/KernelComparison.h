@@ -5,6 +5,7 @@
 
 #include "BlockScan.h"
 #include "BracketScanner.h"
+#include "DetachedScan.h"
 #include "OwnedFinding.h"
 
 #include <algorithm>
@@ -113,14 +114,15 @@ inline TOutcome InDetachedPieces(const TFiles& files, TBlockKernel kernel,
     return InPieces(files, kernel, pieceSize,
                     [](TBracketScanner& scanner, const std::uint8_t* bytes, std::size_t size,
                        std::vector<TOwnedFinding>& findings) {
-                        TBracketScanner::TDetachedScan scan;
-                        TBracketScanner::StartDetached(scan);
+                        TDetachedScan scan;
+                        TDetachedScanner::Start(scan);
                         std::size_t half = size / 2;
-                        std::size_t got = scanner.ScanDetached(bytes, half, scan);
+                        std::size_t got = TDetachedScanner::Scan(scanner, bytes, half, scan);
                         if (got == half)
-                            got += scanner.ScanDetached(bytes + half, size - half, scan);
-                        scanner.ApplyDetached(
-                            scan, [&](const TBracketFinding& f) { findings.push_back(Own(f)); });
+                            got += TDetachedScanner::Scan(scanner, bytes + half, size - half, scan);
+                        TDetachedScanner::Apply(scanner, scan, [&](const TBracketFinding& f) {
+                            findings.push_back(Own(f));
+                        });
                         return got;
                     });
 }
