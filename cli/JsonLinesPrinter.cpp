@@ -17,7 +17,8 @@ public:
         json += ",\"line\":" + std::to_string(at.Line) +
                 ",\"column\":" + std::to_string(at.Column) +
                 ",\"reportLine\":" + std::to_string(finding.BlockStartLine) + ",\"missing\":\"" +
-                MissingBracket(finding.Missing) + "\",\"count\":" + std::to_string(finding.Count) +
+                MissingBracketText(finding.Missing).Bracket +
+                "\",\"count\":" + std::to_string(finding.Count) +
                 ",\"message\":" + JsonString(FindingMessage(finding)) + "}\n";
         Write(json);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BracketScanner.h"
+#include "FindingText.h"
 #include "ScanRun.h"
 
 #include <functional>
@@ -46,14 +47,5 @@ std::unique_ptr<TFindingPrinter> MakeJsonLinesPrinter(TFindingPrinter::TSink sin
 // absolute file URI. A failed run's log is ended with its error.
 std::unique_ptr<TFindingPrinter> MakeSarifPrinter(TFindingPrinter::TSink sink,
                                                   const std::string& workingDirectory);
-
-// What a finding lacks, in the words of the plain report (as UTF-8).
-const char* MissingText(TMissingBracket missing);
-
-// The missing bracket itself.
-char MissingBracket(TMissingBracket missing);
-
-// "blok chybí 2x pravá kulatá závorka - )", the message of a finding.
-std::string FindingMessage(const TBracketFinding& finding);
 
 } // namespace kolbrant

@@ -22,13 +22,14 @@ public:
               TMissingBracket::mbRightSquare, TMissingBracket::mbLeftSquare}) {
             std::string what = MissingText(missing);
             std::string description = "Blok ve složených závorkách, kterému chybí " + what + ".";
-            rules += std::string(rules.empty() ? "" : ",") + "{\"id\":\"" + RuleId(missing) +
-                     "\",\"name\":\"" + RuleName(missing) +
+            rules += std::string(rules.empty() ? "" : ",") + "{\"id\":\"" +
+                     MissingBracketText(missing).RuleId + "\",\"name\":\"" +
+                     MissingBracketText(missing).RuleName +
                      "\",\"shortDescription\":{\"text\":" + JsonString("Chybí " + what + ".") +
                      "},\"fullDescription\":{\"text\":" + JsonString(description) +
                      "},\"help\":{\"text\":" +
                      JsonString("Doplňte v bloku chybějící závorku „" +
-                                std::string(1, MissingBracket(missing)) +
+                                std::string(1, MissingBracketText(missing).Bracket) +
                                 "“, nebo odstraňte přebývající protější.") +
                      "},\"defaultConfiguration\":{\"level\":\"warning\"}}";
         }
@@ -48,7 +49,8 @@ public:
         std::string location =
             below ? "{\"uri\":\"" + UriPath(*below) + "\",\"uriBaseId\":\"WORKDIR\"}"
                   : "{\"uri\":\"" + FileUri(path) + "\"}";
-        Write(std::string(results_++ == 0 ? "" : ",") + "{\"ruleId\":\"" + RuleId(finding.Missing) +
+        Write(std::string(results_++ == 0 ? "" : ",") + "{\"ruleId\":\"" +
+              MissingBracketText(finding.Missing).RuleId +
               "\",\"level\":\"warning\",\"message\":{\"text\":" +
               JsonString(FindingMessage(finding) + ".") +
               "},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":" + location +
@@ -70,19 +72,6 @@ public:
     }
 
 private:
-    static std::string RuleId(TMissingBracket missing) {
-        return "KB" + std::to_string(static_cast<int>(missing) + 1);
-    }
-    static const char* RuleName(TMissingBracket missing) {
-        switch (missing) {
-        case TMissingBracket::mbRightRound: return "MissingRightRoundBracket";
-        case TMissingBracket::mbLeftRound: return "MissingLeftRoundBracket";
-        case TMissingBracket::mbRightSquare: return "MissingRightSquareBracket";
-        case TMissingBracket::mbLeftSquare: return "MissingLeftSquareBracket";
-        }
-        return "";
-    }
-
     std::string base_;
     bool begun_ = false;
     std::int64_t results_ = 0;

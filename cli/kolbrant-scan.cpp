@@ -29,23 +29,6 @@ constexpr int kExitFindings = 1;
 constexpr int kExitError = 2;
 constexpr int kExitSignalBase = 128; // as shells report a command ended by a signal
 
-constexpr const char* kUsage =
-    "Použití: kolbrant-scan [VOLBY] [SLOŽKA]\n"
-    "Prohledá soubory ve SLOŽCE (výchozí: aktuální adresář) a zapíše vystup.txt a vystupBB.txt "
-    "do aktuálního adresáře.\n"
-    "\n"
-    "  -h, --help            vypíše tuto nápovědu\n"
-    "      --version         vypíše verzi programu\n"
-    "  -r, --recursive       prohledá i podsložky, do hloubky (odkazy na složky nesleduje)\n"
-    "      --output-dir=DIR  zapíše vystup.txt a vystupBB.txt do složky DIR\n"
-    "      --no-reports      nezapíše žádný výstupní soubor\n"
-    "      --format=FORMÁT   vypíše každý nález i na standardní výstup: gnu, jsonl\n"
-    "                        nebo sarif (jeden záznam SARIF 2.1.0);\n"
-    "                        řádek s počtem nálezů pak jde na standardní chybový výstup\n"
-    "  --                    konec voleb\n"
-    "\n"
-    "Návratový kód: 0 bez nálezů, 1 nalezeny chybějící závorky, 2 chyba.\n";
-
 constexpr const char* kVersion = "kolbrant-scan " KOLBRANT_VERSION "\n";
 
 // Standard output and error are checked like any file: a failed write is an
@@ -105,8 +88,46 @@ void ShowDueProgress() {
         WriteProgressLine();
 }
 
-// The formats in which findings can also go to standard output.
-enum class TFormat { None, Gnu, JsonLines, Sarif };
+// The formats in which findings can also go to standard output: the one
+// table that the option's parser, the usage and the printers come from.
+struct TFormat {
+    const char* Name;
+    const char* Help; // what it prints, for the usage
+    std::unique_ptr<TFindingPrinter> (*Make)(TFindingPrinter::TSink sink);
+};
+
+const TFormat kFormats[] = {
+    {"gnu", "CESTA:ŘÁDEK:SLOUPEC: warning: ZPRÁVA, jako překladače",
+     [](TFindingPrinter::TSink sink) { return MakeGnuPrinter(std::move(sink)); }},
+    {"jsonl", "jeden objekt JSON na řádek a nález",
+     [](TFindingPrinter::TSink sink) { return MakeJsonLinesPrinter(std::move(sink)); }},
+    {"sarif", "jeden záznam SARIF 2.1.0",
+     [](TFindingPrinter::TSink sink) {
+         return MakeSarifPrinter(std::move(sink), NormalFolderPath(".").value_or(""));
+     }},
+};
+
+std::string Usage() {
+    std::string usage =
+        "Použití: kolbrant-scan [VOLBY] [SLOŽKA]\n"
+        "Prohledá soubory ve SLOŽCE (výchozí: aktuální adresář) a zapíše vystup.txt a "
+        "vystupBB.txt do aktuálního adresáře.\n"
+        "\n"
+        "  -h, --help            vypíše tuto nápovědu\n"
+        "      --version         vypíše verzi programu\n"
+        "  -r, --recursive       prohledá i podsložky, do hloubky (odkazy na složky nesleduje)\n"
+        "      --output-dir=DIR  zapíše vystup.txt a vystupBB.txt do složky DIR\n"
+        "      --no-reports      nezapíše žádný výstupní soubor\n"
+        "      --format=FORMÁT   vypíše každý nález i na standardní výstup; řádek s počtem\n"
+        "                        nálezů pak jde na standardní chybový výstup. FORMÁT:\n";
+    for (const TFormat& format : kFormats)
+        usage += "                          " + std::string(format.Name) +
+                 std::string(7 - std::string_view(format.Name).size(), ' ') + format.Help + "\n";
+    usage += "  --                    konec voleb\n"
+             "\n"
+             "Návratový kód: 0 bez nálezů, 1 nalezeny chybějící závorky, 2 chyba.\n";
+    return usage;
+}
 
 // The printer of the findings on standard output, when a format asks for
 // one; kept so that an error can still end its output.
@@ -117,7 +138,7 @@ struct TCommand {
     std::string OutputDir; // empty: the working directory
     bool Recursive = false;
     bool WriteReports = true;
-    TFormat Format = TFormat::None;
+    const TFormat* Format = nullptr; // none: the findings go to the reports alone
 };
 
 // Leaves out of the list what this run writes itself: the reports' own
@@ -177,15 +198,9 @@ TOutputOntoReport OutputOntoReport(const TCommand& command) {
 // Where the error line goes: standard error, unless that is a report.
 std::FILE* errorStream = stderr;
 
-std::unique_ptr<TFindingPrinter> MakePrinter(TFormat format) {
-    auto toStdout = [](std::string_view text) { Print(stdout, text); };
-    switch (format) {
-    case TFormat::None: return nullptr;
-    case TFormat::Gnu: return MakeGnuPrinter(toStdout);
-    case TFormat::JsonLines: return MakeJsonLinesPrinter(toStdout);
-    case TFormat::Sarif: return MakeSarifPrinter(toStdout, NormalFolderPath(".").value_or(""));
-    }
-    return nullptr;
+std::unique_ptr<TFindingPrinter> MakePrinter(const TFormat* format) {
+    if (!format) return nullptr;
+    return format->Make([](std::string_view text) { Print(stdout, text); });
 }
 
 int Scan(const TCommand& command) {
@@ -194,8 +209,7 @@ int Scan(const TCommand& command) {
     // standard error that is a report goes to standard output when that holds
     // no findings; a SARIF log on standard output tells it itself.
     TOutputOntoReport ontoReport = OutputOntoReport(command);
-    if (ontoReport.Stderr)
-        errorStream = command.Format == TFormat::None && !ontoReport.Stdout ? stdout : nullptr;
+    if (ontoReport.Stderr) errorStream = !command.Format && !ontoReport.Stdout ? stdout : nullptr;
     // The output is begun first, so that every error ends a SARIF log.
     if (!ontoReport.Stdout) printer = MakePrinter(command.Format);
     if (printer) printer->Begin();
@@ -215,8 +229,7 @@ int Scan(const TCommand& command) {
     });
     LeaveOutOwnOutput(files, command.WriteReports);
     // Findings written to the same terminal would break the progress line.
-    bool withProgress =
-        IsTerminal(stderr) && (command.Format == TFormat::None || !IsTerminal(stdout));
+    bool withProgress = IsTerminal(stderr) && (!command.Format || !IsTerminal(stdout));
     TScanOptions options;
     options.FileInodes = &files.Inodes;
     options.WriteReports = command.WriteReports;
@@ -236,8 +249,7 @@ int Scan(const TCommand& command) {
         printer.reset();
     }
     // Standard output belongs to the findings when they are printed.
-    Print(command.Format == TFormat::None ? stdout : stderr,
-          "Počet nálezů: " + std::to_string(findings) + "\n");
+    Print(!command.Format ? stdout : stderr, "Počet nálezů: " + std::to_string(findings) + "\n");
     return findings == 0 ? kExitClean : kExitFindings;
 }
 
@@ -256,7 +268,7 @@ enum TLongOption { kOptionVersion = 256, kOptionOutputDir, kOptionNoReports, kOp
 
 // A mistake in the arguments: what was wrong, then the usage.
 int UsageError(const std::string& what) {
-    return Report("kolbrant-scan: " + Escaped(what) + "\n" + kUsage, kExitError);
+    return Report("kolbrant-scan: " + Escaped(what) + "\n" + Usage(), kExitError);
 }
 
 int Run(int argc, char** argv, TCommand& command) {
@@ -277,7 +289,7 @@ int Run(int argc, char** argv, TCommand& command) {
     };
     for (int option; (option = ::getopt_long(argc, argv, "+:hr", options, nullptr)) != -1;) {
         switch (option) {
-        case 'h': Print(stdout, kUsage); return kExitClean;
+        case 'h': Print(stdout, Usage()); return kExitClean;
         case kOptionVersion: Print(stdout, kVersion); return kExitClean;
         case 'r': command.Recursive = true; break;
         case kOptionOutputDir:
@@ -285,16 +297,15 @@ int Run(int argc, char** argv, TCommand& command) {
             command.OutputDir = ::optarg;
             break;
         case kOptionNoReports: command.WriteReports = false; break;
-        case kOptionFormat:
-            if (std::strcmp(::optarg, "gnu") == 0)
-                command.Format = TFormat::Gnu;
-            else if (std::strcmp(::optarg, "jsonl") == 0)
-                command.Format = TFormat::JsonLines;
-            else if (std::strcmp(::optarg, "sarif") == 0)
-                command.Format = TFormat::Sarif;
-            else
+        case kOptionFormat: {
+            auto named =
+                std::find_if(std::begin(kFormats), std::end(kFormats),
+                             [](const TFormat& f) { return f.Name == std::string_view(::optarg); });
+            if (named == std::end(kFormats))
                 return UsageError("unknown format '" + std::string(::optarg) + "'");
+            command.Format = named;
             break;
+        }
         case ':': return UsageError("option '" + given() + "' needs a value");
         default:
             return UsageError(

@@ -1,5 +1,6 @@
 #include "ScanReports.h"
 
+#include "FindingText.h"
 #include "IoError.h"
 #include "ReportPath.h"
 
@@ -37,21 +38,48 @@ constexpr TLinePieces kBBPieces{
     "[/b] chyb\xED" " [b]",
 };
 
-// Endings indexed by TMissingBracket.
-constexpr std::string_view kPlainEndings[] = {
-    "x prav\xE1" " kulat\xE1" " z\xE1" "vorka - ) .",
-    "x lev\xE1" " kulat\xE1" " z\xE1" "vorka - ( .",
-    "x prav\xE1" " hranat\xE1" " z\xE1" "vorka - ] .",
-    "x lev\xE1" " hranat\xE1" " z\xE1" "vorka - [ .",
-};
-constexpr std::string_view kBBEndings[] = {
-    "x[/b] prav\xE1" " kulat\xE1" " z\xE1" "vorka - [color=#FF0000][b])[/b][/color] .",
-    "x[/b] lev\xE1" " kulat\xE1" " z\xE1" "vorka - [color=#FF0000][b]([/b][/color] .",
-    "x[/b] prav\xE1" " hranat\xE1" " z\xE1" "vorka - [color=#FF0000][b]][/b][/color] .",
-    "x[/b] lev\xE1" " hranat\xE1" " z\xE1" "vorka - [color=#FF0000][b][[/b][/color] .",
+// clang-format on
+
+// A text of the table of findings' texts as the reports hold it: its letters
+// beyond ASCII in Windows-1250.
+std::string Windows1250(std::string_view text) {
+    static constexpr std::pair<std::string_view, char> kLetters[] = {
+        {"ý", '\xFD'}, {"á", '\xE1'}, {"ř", '\xF8'}, {"č", '\xE8'}, {"í", '\xED'}};
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size();) {
+        auto letter = std::find_if(std::begin(kLetters), std::end(kLetters), [&](const auto& l) {
+            return text.substr(i).starts_with(l.first);
+        });
+        if (letter == std::end(kLetters)) {
+            bytes += text[i++];
+            continue;
+        }
+        bytes += letter->second;
+        i += letter->first.size();
+    }
+    return bytes;
+}
+
+// Each report's line ending by TMissingBracket: "x pravá kulatá závorka - ) ."
+// and its BBCode with the bracket in red, made once from the findings' texts.
+struct TEndings {
+    std::string Plain[4], BBCode[4];
 };
 
-// clang-format on
+const TEndings& Endings() {
+    static const TEndings endings = [] {
+        TEndings made;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const TMissingBracketText& text = MissingBracketText(static_cast<TMissingBracket>(i));
+            std::string words = Windows1250(text.Words);
+            made.Plain[i] = "x " + words + " - " + text.Bracket + " .";
+            made.BBCode[i] =
+                "x[/b] " + words + " - [color=#FF0000][b]" + text.Bracket + "[/b][/color] .";
+        }
+        return made;
+    }();
+    return endings;
+}
 
 // A finding's line after its start (the pieces up to the path and after it,
 // which stay the same for a file): the numbers and the ending, formatted
@@ -145,7 +173,7 @@ BBCodeReportText(const TRunFindings& findings,
         text.append(numbers, std::to_chars(numbers, numbers + 24, finding.BlockStartLine).ptr);
         text += FixedPhraseText(kBBPieces.BeforeCount);
         text.append(numbers, std::to_chars(numbers, numbers + 24, finding.Count).ptr);
-        text += FixedPhraseText(kBBEndings[static_cast<std::size_t>(finding.Missing)]);
+        text += FixedPhraseText(Endings().BBCode[static_cast<std::size_t>(finding.Missing)]);
         text += kLineEnd;
     }
     if (text.size() > mostBytes) return std::nullopt;
@@ -220,11 +248,11 @@ void TScanReports::WriteFinding(const TBracketFinding& finding) {
     auto missing = static_cast<std::size_t>(finding.Missing);
     NamingFile(kPlainReportName, [&] {
         plain_.Write(plainLineStart_);
-        WriteLineEnd(plain_, finding, kPlainPieces, kPlainEndings[missing]);
+        WriteLineEnd(plain_, finding, kPlainPieces, Endings().Plain[missing]);
     });
     NamingFile(kBBCodeReportName, [&] {
         bbcode_.Write(bbcodeLineStart_);
-        WriteLineEnd(bbcode_, finding, kBBPieces, kBBEndings[missing]);
+        WriteLineEnd(bbcode_, finding, kBBPieces, Endings().BBCode[missing]);
     });
 }
 
