@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -122,16 +123,26 @@ std::vector<TNamedKernel> AvailableBlockKernels() {
     return kernels;
 }
 
-TNamedKernel ChooseBlockKernel(const std::vector<TNamedKernel>& kernels, const char* wanted) {
-    if (wanted)
-        for (const TNamedKernel& kernel : kernels)
-            if (kernel.Name == wanted) return kernel;
+TNamedKernel ChooseBlockKernel(const std::vector<TNamedKernel>& kernels, const char* wanted,
+                               std::string* note) {
+    if (note) note->clear();
+    if (!wanted || !*wanted) return kernels.back();
+    for (const TNamedKernel& kernel : kernels)
+        if (kernel.Name == wanted) return kernel;
+    if (note)
+        *note = "unknown kernel '" + std::string(wanted) + "', using " +
+                std::string(kernels.back().Name);
     return kernels.back();
 }
 
 TNamedKernel ChosenBlockKernel() {
-    static const TNamedKernel chosen =
-        ChooseBlockKernel(AvailableBlockKernels(), std::getenv("KOLBRANT_KERNEL"));
+    static const TNamedKernel chosen = [] {
+        std::string note;
+        TNamedKernel kernel =
+            ChooseBlockKernel(AvailableBlockKernels(), std::getenv("KOLBRANT_KERNEL"), &note);
+        if (!note.empty()) std::fprintf(stderr, "KOLBRANT_KERNEL: %s\n", note.c_str());
+        return kernel;
+    }();
     return chosen;
 }
 

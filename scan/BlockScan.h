@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,13 +39,16 @@ struct TNamedKernel {
 std::vector<TNamedKernel> AvailableBlockKernels();
 
 // Of kernels (the fastest last), the one named wanted, or the fastest when
-// wanted is null or names none of them.
-TNamedKernel ChooseBlockKernel(const std::vector<TNamedKernel>& kernels, const char* wanted);
+// wanted is null or empty or names none of them; in the last case note (if
+// given) is set to why ("unknown kernel 'avx3', using avx512"), else emptied.
+TNamedKernel ChooseBlockKernel(const std::vector<TNamedKernel>& kernels, const char* wanted,
+                               std::string* note = nullptr);
 
 // The kernel a scanner uses unless given one, chosen once: the one the
 // environment variable KOLBRANT_KERNEL names (portable, avx2, avx512), for
 // measuring a kernel or finding which one is at fault, when this processor
-// runs it; otherwise the fastest this processor runs.
+// runs it; otherwise the fastest this processor runs, and a name it does not
+// run (a typo) is told on standard error.
 TNamedKernel ChosenBlockKernel();
 
 // ChosenBlockKernel's kernel.

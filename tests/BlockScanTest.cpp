@@ -53,14 +53,30 @@ TEST(BlockScan, TheSettingChoosesAKernelThisProcessorRuns) {
                              const TBlockCloser&) -> std::size_t { return 0; };
     const std::vector<TNamedKernel> kernels = {
         {"portable", kernel}, {"avx2", kernel}, {"avx512", kernel}};
-    const std::vector<std::pair<const char*, std::string_view>> cases = {
-        {nullptr, "avx512"}, {"portable", "portable"}, {"avx2", "avx2"},   {"avx512", "avx512"},
-        {"", "avx512"},      {"avx", "avx512"},        {"AVX2", "avx512"}, {"avx2 ", "avx512"},
+    struct TCase {
+        const char* Wanted;
+        std::string_view Chosen;
+        std::string Note;
     };
-    for (const auto& [wanted, chosen] : cases)
-        EXPECT_EQ(ChooseBlockKernel(kernels, wanted).Name, chosen)
-            << "KOLBRANT_KERNEL=" << (wanted ? wanted : "(unset)");
-    EXPECT_EQ(ChooseBlockKernel({kernels.front()}, "avx2").Name, "portable");
+    const std::vector<TCase> cases = {
+        {nullptr, "avx512", ""},
+        {"portable", "portable", ""},
+        {"avx2", "avx2", ""},
+        {"avx512", "avx512", ""},
+        {"", "avx512", ""},
+        {"avx3", "avx512", "unknown kernel 'avx3', using avx512"},
+        {"AVX2", "avx512", "unknown kernel 'AVX2', using avx512"},
+        {"avx2 ", "avx512", "unknown kernel 'avx2 ', using avx512"},
+    };
+    for (const TCase& c : cases) {
+        std::string note = "stale";
+        EXPECT_EQ(ChooseBlockKernel(kernels, c.Wanted, &note).Name, c.Chosen)
+            << "KOLBRANT_KERNEL=" << (c.Wanted ? c.Wanted : "(unset)");
+        EXPECT_EQ(note, c.Note);
+    }
+    std::string note;
+    EXPECT_EQ(ChooseBlockKernel({kernels.front()}, "avx2", &note).Name, "portable");
+    EXPECT_EQ(note, "unknown kernel 'avx2', using portable") << "one this processor lacks";
 }
 
 TEST(BlockScan, EqualsTheRuleOnRandomText) {

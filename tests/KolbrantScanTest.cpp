@@ -533,6 +533,22 @@ std::string OnATerminal(const std::vector<std::string>& argv, const std::string&
 
 // On a terminal the progress line is rewritten in place and ended before the
 // count; an error before the first file stands alone, no blank line before it.
+// A kernel's name that no kernel has (a typo) is told, and the run goes on
+// with the fastest kernel, its findings the same.
+TEST(ScanCommand, AnUnknownKernelIsTold) {
+    TTempDir work, folder;
+    WriteFile(folder / "a.c", "{(}");
+    TProcessOptions options;
+    options.Environment = {"KOLBRANT_KERNEL=avx3"};
+    TProcessResult result = RunProcess({kCommand, folder.Path()}, work.Path(), options);
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Stdout, "Počet nálezů: 1\n");
+    EXPECT_EQ(result.Stderr.rfind("KOLBRANT_KERNEL: unknown kernel 'avx3', using ", 0), 0u)
+        << result.Stderr;
+    options.Environment = {"KOLBRANT_KERNEL=portable"};
+    EXPECT_EQ(RunProcess({kCommand, folder.Path()}, work.Path(), options).Stderr, "");
+}
+
 TEST(ScanCommand, ProgressOnATerminal) {
     TTempDir work, folder;
     WriteFile(folder / "a.c", "{(}");
