@@ -1,0 +1,72 @@
+// Where an editor shows a place in a file, as the command's formats give it.
+
+#include "PositionedFeed.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kolbrant {
+namespace {
+
+// Lines end at LF, CR LF or a lone CR, a CR LF being one line end; columns
+// count bytes, from 1.
+TEST(EditorCursor, CountsLinesByEveryKindOfLineEnd) {
+    struct TCase {
+        const char* What;
+        std::string Text;
+        std::int64_t Line, Column; // after the whole text
+    };
+    const std::vector<TCase> cases = {
+        {"nothing", "", 1, 1},
+        {"one line", "abc", 1, 4},
+        {"LF", "a\nbc", 2, 3},
+        {"CR LF", "a\r\nbc", 2, 3},
+        {"lone CR", "a\rbc", 2, 3},
+        {"CR LF as the last bytes", "ab\r\n", 2, 1},
+        {"a CR at the end, its LF yet to come", "ab\r", 2, 1},
+        {"LF CR is two line ends", "a\n\rb", 3, 2},
+        {"CR CR LF", "a\r\r\nb", 3, 2},
+        {"mixed", "x\r\ny\nz\rw", 4, 2},
+        {"bytes beyond ASCII count one each", "\xC5\xBE\xC3\xA1", 1, 5},
+    };
+    for (const TCase& c : cases) {
+        TEditorCursor cursor;
+        for (char b : c.Text)
+            cursor.Pass(static_cast<std::uint8_t>(b));
+        EXPECT_EQ(cursor.Position().Line, c.Line) << c.What;
+        EXPECT_EQ(cursor.Position().Column, c.Column) << c.What;
+    }
+}
+
+// A finding is told at its block's "{", also when the block's lines end in
+// several ways, and at the "}" itself when no "{" is on record; positions go
+// on across the blocks a file is fed in.
+TEST(EditorCursor, TellsEachFindingWhereItsBlockBegins) {
+    const std::string text = "ab\r\n  {(\n}\r}\r\n\xC3\xA1{[}";
+    std::vector<std::pair<std::int64_t, std::int64_t>> told;
+    auto onFinding = [&](const TBracketFinding&, const TEditorPosition& at) {
+        told.emplace_back(at.Line, at.Column);
+    };
+    for (std::size_t split : {text.size(), std::size_t{5}, std::size_t{12}}) {
+        SCOPED_TRACE(split);
+        told.clear();
+        TBracketScanner scanner;
+        scanner.StartRun();
+        scanner.BeginFile("a.c");
+        TEditorCursor cursor;
+        TEditorPosition blockStart;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        EXPECT_EQ(FeedWithPositions(scanner, cursor, blockStart, bytes, split, onFinding), split);
+        FeedWithPositions(scanner, cursor, blockStart, bytes + split, text.size() - split,
+                          onFinding);
+        // "{(" at 2:3; the "}" at 4:1 has no "{" on record; "{[" at 5:3,
+        // after two bytes of one letter.
+        EXPECT_EQ(told, (std::vector<std::pair<std::int64_t, std::int64_t>>{
+                            {2, 3}, {4, 1}, {5, 3}}));
+    }
+}
+
+} // namespace
+} // namespace kolbrant
