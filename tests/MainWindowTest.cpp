@@ -336,6 +336,19 @@ TEST_F(MainWindow, ARunPaintsOnceAFrameAndKeepsTheWindowAlive) {
     const std::string standing = "Prohledáno: 300 / 301" + kTen;
     TPaintRecorder label;
     Form1->Label2->installEventFilter(&label);
+    // The captions painted while the run still holds the window.
+    class TPaintedWhileHolding : public QObject {
+    public:
+        std::vector<std::string> Captions;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && Application->Holding())
+                Captions.push_back(Form1->Label2->Caption());
+            return false;
+        }
+    } whileHolding;
+    Form1->Label2->installEventFilter(&whileHolding);
     std::vector<std::string> seenByTimer;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -350,6 +363,7 @@ TEST_F(MainWindow, ARunPaintsOnceAFrameAndKeepsTheWindowAlive) {
     const qint64 ran = elapsed.elapsed();
     timer.stop();
     Form1->Label2->removeEventFilter(&label);
+    Form1->Label2->removeEventFilter(&whileHolding);
     QTest::qWait(20);
 
     EXPECT_TRUE(errors.empty());
@@ -362,6 +376,10 @@ TEST_F(MainWindow, ARunPaintsOnceAFrameAndKeepsTheWindowAlive) {
     };
     EXPECT_TRUE(painted(standing)) << "the count stood for the large file unseen";
     EXPECT_TRUE(painted("Prohledáno: 301 / 301" + kTen));
+    EXPECT_EQ(std::count(whileHolding.Captions.begin(), whileHolding.Captions.end(),
+                         "Prohledáno: 301 / 301" + kTen),
+              1)
+        << "the last count is painted at once, before the run lets the window go";
     EXPECT_LE(static_cast<qint64>(label.Frames.size()), ran / 16 + 4)
         << label.Frames.size() << " paints in " << ran << " ms";
     EXPECT_EQ(Form1->ShellTreeView1->Path(), folder) << "a click during the run was dropped";

@@ -63,8 +63,8 @@ TEST(EditorCursor, TellsEachFindingWhereItsBlockBegins) {
                           onFinding);
         // "{(" at 2:3; the "}" at 4:1 has no "{" on record; "{[" at 5:3,
         // after two bytes of one letter.
-        EXPECT_EQ(told, (std::vector<std::pair<std::int64_t, std::int64_t>>{
-                            {2, 3}, {4, 1}, {5, 3}}));
+        EXPECT_EQ(told,
+                  (std::vector<std::pair<std::int64_t, std::int64_t>>{{2, 3}, {4, 1}, {5, 3}}));
     }
 }
 
