@@ -38,7 +38,11 @@ printf '#define N 3\r\n' >"$sample/hlavni_okno.h"
 
 openbox >/dev/null 2>&1 &
 openbox=$!
-sleep 2
+# Ready once it names itself on the root window, as window managers do.
+for _ in $(seq 600); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
 cd "$out"
 printf '%s\r\n' "$profile\\Desktop\\projekt\\src" >conf.ini
 wine "$build/kolbrant.exe" >/dev/null 2>&1 &

@@ -60,7 +60,10 @@ export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
 mkdir -p "$work/openbox-home"
 HOME=$work/openbox-home openbox >/dev/null 2>&1 &
 pids+=($!)
-wait_for 10 wmctrl -m >/dev/null 2>&1 || fail "openbox did not start"
+# Ready once it names itself on the root window (_NET_SUPPORTING_WM_CHECK),
+# as window managers do when they manage; a loaded machine may take long.
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 120 wm_ready || fail "openbox did not start within 120 s"
 
 # The managed windows of a process, one "ID TITLE" a line.
 windows_of() {
