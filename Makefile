@@ -7,11 +7,15 @@ COMMAND_BUILD ?= build-command
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
-.PHONY: deps deps-windows build run format package test test-plain test-sanitize test-command fuzz-build test-fuzz fuzz \
+.PHONY: deps deps-test deps-windows build run format package test test-plain test-sanitize test-command fuzz-build test-fuzz fuzz \
 	windows package-windows test-windows compare-windows clean
 
 deps:
 	scripts/install-deps.sh
+
+# What the tests need beyond the build: also the SARIF validator (npm).
+deps-test:
+	scripts/install-deps.sh --tests
 
 # The cross-compiler and wine are asked for only here (about 1.3 GB).
 deps-windows:
@@ -34,17 +38,17 @@ package: build
 format: deps
 	scripts/format.sh
 
-test-plain: build
+test-plain: build deps-test
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
-test-sanitize: deps
+test-sanitize: deps-test
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKOLBRANT_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 
 # The command alone, as a build without the window has it: no Qt looked for
 # (the scan, listing, printer and command tests, the scripts' tests).
-test-command: deps
+test-command: deps-test
 	cmake -S . -B $(COMMAND_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLBRANT_WINDOW=OFF \
 		-DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
 	cmake --build $(COMMAND_BUILD) -j$(JOBS)

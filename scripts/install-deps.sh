@@ -5,13 +5,20 @@
 # `make windows` and `make test-windows` need (about 1.3 GB, so only then),
 # with the icon's tools, an X server for the window's tests and the tools of
 # the setup and the zip (make package-windows).
+# With --tests, also the tools the tests use that Debian lacks (the SARIF
+# validator, from npm, into .tools/ of the checkout), so that no test fetches
+# anything while it runs.
 # Non-interactive; uses sudo when not run as root.
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 extra=()
 windows=()
+tests=
 for argument in "$@"; do
-    if [[ "$argument" == --windows ]]; then
+    if [[ "$argument" == --tests ]]; then
+        tests=1
+    elif [[ "$argument" == --windows ]]; then
         windows=(
             g++-mingw-w64-x86-64-posix # the cross-compiler, with std::thread and std::filesystem
             wine wine64                # runs the Windows tests
@@ -54,10 +61,27 @@ for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [[ "$status" == "install ok installed" ]] || missing+=("$package")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -gt 0 ]]; then
+    sudo=()
+    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+fi
 
-sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+# Microsoft's SARIF validator, for the test SarifLogValidates. A failure is
+# told here, and the test then says what is missing.
+if [[ -n "$tests" ]]; then
+    validator=$root/.tools/sarif-validator
+    multitool=$validator/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool
+    if [[ ! -x "$multitool" ]]; then
+        echo "Installing the SARIF validator (npm) into .tools/sarif-validator"
+        if npm install --no-audit --no-fund --prefix "$validator" @microsoft/sarif-multitool@5.7.0 &&
+            chmod u+x "$multitool"; then
+            :
+        else
+            echo "install-deps.sh: the SARIF validator could not be installed; the test" \
+                "SarifLogValidates will fail until it is (npm needs the registry)" >&2
+        fi
+    fi
+fi

@@ -3,15 +3,16 @@
 # SARIF and GitHub rules: a run with findings (CR LF, LF and CR files, a "}"
 # with no "{", names to percent-encode, one file outside the working
 # directory) and a run that fails. Any error or warning fails the test.
-# Arguments: the command, and a folder to keep the validator in (npm installs
-# it there the first time).
+# Arguments: the command, and the folder the validator was installed into
+# (scripts/install-deps.sh --tests); nothing is fetched here.
 set -euo pipefail
 command=$1
 tools=$2
 validator=$tools/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool
 if [[ ! -x "$validator" ]]; then
-    npm install --silent --no-audit --no-fund --prefix "$tools" @microsoft/sarif-multitool@5.7.0
-    chmod u+x "$validator"
+    echo "FAIL: the SARIF validator is missing from $tools:" \
+        "scripts/install-deps.sh --tests installs it (npm, from the registry)"
+    exit 1
 fi
 
 work=$(mktemp -d)
