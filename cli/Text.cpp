@@ -129,8 +129,6 @@ std::string UriPath(std::string_view path) {
     return uri;
 }
 
-// The absolute file URI of an absolute path: file:///home/..., on Windows
-// file:///C:/... or, for a share, file://server/share/...
 std::string FileUri(std::string_view path) {
 #ifdef _WIN32
     if (path.size() >= 2 && path[1] == ':')

@@ -33,7 +33,7 @@ std::vector<std::string> ListFolderNames(const std::string& folderPath, TEntryKi
 bool HasVisibleSubfolder(const std::string& folderPath);
 
 // The full paths (JoinPath(folder, name)) of a folder's visible files, in
-// file-manager order: what the window's file list and kolbrant-scan show.
+// file-manager order: ListFolderNames's files joined to the folder.
 std::vector<std::string> ListFolderFiles(const std::string& folderPath);
 
 // A folder's visible files as ListFolderFiles gives them, with the inode

@@ -99,8 +99,6 @@ public:
     // The title of error boxes: the program file's name without extension.
     std::wstring Title() const;
 
-    TForm* MainForm() const { return mainForm_; }
-
     // Called by a form being destroyed; a later CreateForm makes a new main window.
     void ForgetForm(TForm* form) {
         if (mainForm_ == form) mainForm_ = nullptr;
