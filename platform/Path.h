@@ -48,6 +48,20 @@ std::string ParentFolder(const std::string& path);
 // ("c:\\USERS\\x" lies under "C:\\users"); on POSIX byte for byte.
 std::optional<std::string> PathBelowFolder(const std::string& path, const std::string& folderPath);
 
+// Whether a path names an existing folder (or a link to one).
+bool IsFolder(const std::string& path);
+
+// Whether two paths are one as the file system compares names: byte for
+// byte on POSIX, in any letter case on Windows.
+bool SamePath(const std::string& a, const std::string& b);
+
+// The separator between a path's steps: "/" on POSIX, "\\" on Windows.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
 // Whether a path is absolute as the platform reads it: "/…" on POSIX;
 // "C:\\…" or "\\\\server\\…" on Windows (also with "/").
 bool IsAbsolutePath(const std::string& path);

@@ -85,6 +85,15 @@ std::optional<std::string> PathBelowFolder(const std::string& path, const std::s
     return path.substr(base.size());
 }
 
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+    return a == b;
+}
+
 bool IsAbsolutePath(const std::string& path) {
     return !path.empty() && path[0] == '/';
 }

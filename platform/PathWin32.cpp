@@ -56,6 +56,18 @@ std::string JoinPath(const std::string& folderPath, const std::string& name) {
     return path += name;
 }
 
+bool IsFolder(const std::string& path) {
+    DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Compared in UTF-16 by the file system's own case rule (ordinal, upper case).
+bool SamePath(const std::string& a, const std::string& b) {
+    std::wstring wideA = WideFromUtf8(a), wideB = WideFromUtf8(b);
+    return ::CompareStringOrdinal(wideA.c_str(), static_cast<int>(wideA.size()), wideB.c_str(),
+                                  static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
+}
+
 bool IsAbsolutePath(const std::string& path) {
     if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
     return path.size() >= 2 && (path[0] == '\\' || path[0] == '/') &&

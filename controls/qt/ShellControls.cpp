@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Contrast.h"
 #include "FolderListing.h"
+#include "Path.h"
 #include "ShellFolders.h"
 
 #include <QAbstractListModel>
@@ -17,69 +18,37 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
-#include <cstdlib>
-#include <fstream>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <unordered_set>
-
 namespace kolbrant {
 
 namespace {
 
-constexpr int kPathRole = Qt::UserRole;
-constexpr int kLoadedRole = Qt::UserRole + 1;
+constexpr int kFolderRole = Qt::UserRole;
 
 QString DisplayName(const std::string& bytes) {
     return QFile::decodeName(
         QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
-QByteArray ToBytes(const std::string& bytes) {
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+TFolder* FolderOf(const QTreeWidgetItem* item) {
+    return item ? reinterpret_cast<TFolder*>(item->data(0, kFolderRole).value<quintptr>())
+                : nullptr;
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
-    if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) return user->pw_dir;
-    return "/";
-}
-
-// The XDG desktop directory from user-dirs.dirs, read as bytes so that a
-// folder name that is not UTF-8 survives; the home folder when there is none.
-std::string DesktopFolder(const std::string& home) {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    std::string config = configHome && *configHome == '/' ? configHome : home + "/.config";
-    std::ifstream dirs(config + "/user-dirs.dirs", std::ios::binary);
-    std::string desktop = home + "/Desktop";
-    const std::string key = "XDG_DESKTOP_DIR=\"";
-    for (std::string line; std::getline(dirs, line);) {
-        if (line.compare(0, key.size(), key) != 0) continue;
-        std::string value = line.substr(key.size(), line.rfind('"') - key.size());
-        if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
-        if (!value.empty() && value[0] == '/') desktop = value;
+// A folder's item: in its parent's order of children when sorted.
+class TFolderItem : public QTreeWidgetItem {
+public:
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const TFolder* folder = FolderOf(this);
+        const TFolder* otherFolder = FolderOf(&other);
+        const auto& siblings = folder->Parent->Children;
+        auto place = [&](const TFolder* f) {
+            return std::find_if(siblings.begin(), siblings.end(),
+                                [&](const auto& s) { return s.get() == f; }) -
+                   siblings.begin();
+        };
+        return place(folder) < place(otherFolder);
     }
-    while (desktop.size() > 1 && desktop.back() == '/')
-        desktop.pop_back();
-    return IsFolder(desktop) ? desktop : home;
-}
-
-// Whether folder is path itself or a folder above it; "/" holds everything.
-bool Holds(const std::string& folder, const std::string& path) {
-    if (folder == "/") return true;
-    return path.compare(0, folder.size(), folder) == 0 &&
-           (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
-std::string ItemPath(const QTreeWidgetItem* item) {
-    return item->data(0, kPathRole).toByteArray().toStdString();
-}
+};
 
 // The selection of a view without the focus is drawn as with it: the folder
 // just scanned stays plain to see (a style's inactive colour can be all but
@@ -213,7 +182,7 @@ TShellTreeView::TShellTreeView(TForm* form)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     KeepSelectionSeenWithoutFocus(this);
     connect(this, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { LoadChildren(item); });
+            [this](QTreeWidgetItem* item) { folders_.Load(*FolderOf(item)); });
     connect(this, &QTreeWidget::currentItemChanged, this, [this] { CurrentFolderChanged(); });
     // F5 reads the folders again, as in a file manager; nothing is watched.
     auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), form);
@@ -222,113 +191,56 @@ TShellTreeView::TShellTreeView(TForm* form)
     form->AfterControlsCreated([this] { Fill(); });
 }
 
-QTreeWidgetItem* TShellTreeView::NewFolder(const QString& text, const std::string& path) const {
-    auto* item = new QTreeWidgetItem();
-    item->setText(0, text);
-    item->setToolTip(0, DisplayName(path));
+void TShellTreeView::FolderAdded(TFolder& folder, std::size_t index) {
+    auto* item = new TFolderItem();
+    item->setText(0, DisplayName(folder.Label));
+    item->setToolTip(0, DisplayName(folder.Path));
     item->setIcon(0, folderIcon_);
-    item->setData(0, kPathRole, ToBytes(path));
-    // No expand arrow for a folder without subfolders, as file managers show it.
-    item->setChildIndicatorPolicy(HasVisibleSubfolder(path)
-                                      ? QTreeWidgetItem::ShowIndicator
-                                      : QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    return item;
+    item->setData(0, kFolderRole, QVariant::fromValue(reinterpret_cast<quintptr>(&folder)));
+    folder.Item = item;
+    FolderChanged(folder);
+    if (folder.Parent)
+        static_cast<QTreeWidgetItem*>(folder.Parent->Item)
+            ->insertChild(static_cast<int>(index), item);
+    else
+        insertTopLevelItem(static_cast<int>(index), item);
 }
 
-QTreeWidgetItem* TShellTreeView::AddFolder(QTreeWidgetItem* parent, const QString& text,
-                                           const std::string& path) {
-    QTreeWidgetItem* item = NewFolder(text, path);
-    if (parent)
-        parent->addChild(item);
-    else
-        addTopLevelItem(item);
-    return item;
+void TShellTreeView::FolderRemoved(TFolder& folder) {
+    delete static_cast<QTreeWidgetItem*>(folder.Item);
+}
+
+void TShellTreeView::ChildrenReordered(TFolder& folder) {
+    static_cast<QTreeWidgetItem*>(folder.Item)->sortChildren(0, Qt::AscendingOrder);
+}
+
+// No expand arrow for a folder without subfolders, as file managers show it.
+void TShellTreeView::FolderChanged(TFolder& folder) {
+    auto* item = static_cast<QTreeWidgetItem*>(folder.Item);
+    item->setText(0, DisplayName(folder.Label));
+    item->setChildIndicatorPolicy(folder.HasChildren
+                                      ? QTreeWidgetItem::ShowIndicator
+                                      : QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
 void TShellTreeView::Fill() {
-    std::string home = HomeFolder();
-    std::string desktop = DesktopFolder(home);
-    QTreeWidgetItem* root =
-        AddFolder(nullptr, desktop == home ? "Domovská složka" : "Plocha", desktop);
-    rootEntries_ = {{root, desktop}};
-    LoadChildren(root);
-    // Where the home folder is the root itself, it is not shown again under it.
-    if (desktop != home) rootEntries_.emplace_back(AddFolder(root, "Domovská složka", home), home);
-    rootEntries_.emplace_back(AddFolder(root, "Systém souborů (/)", "/"), "/");
-    setCurrentItem(root);
-    root->setExpanded(true);
-}
-
-void TShellTreeView::LoadChildren(QTreeWidgetItem* item) {
-    if (item->data(0, kLoadedRole).toBool()) return;
-    item->setData(0, kLoadedRole, true);
-    std::string path = ItemPath(item);
-    std::vector<std::string> names = SubfolderNames(path);
-    for (const std::string& name : names)
-        AddFolder(item, DisplayName(name), JoinPath(path, name));
-    if (names.empty())
-        item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-}
-
-bool TShellTreeView::IsRootEntry(const QTreeWidgetItem* item) const {
-    return std::any_of(rootEntries_.begin(), rootEntries_.end(),
-                       [item](const auto& entry) { return entry.first == item; });
-}
-
-// Brings a loaded folder's children up to date in place, so that the folders
-// that stay keep their items, their loaded subtrees and whether they are open.
-// Besides the listed folders a folder holds the root's entries and hidden
-// folders opened by their path; those stay while they exist.
-void TShellTreeView::ReloadChildren(QTreeWidgetItem* item, bool deep) {
-    if (!item->data(0, kLoadedRole).toBool()) {
-        item->setChildIndicatorPolicy(HasVisibleSubfolder(ItemPath(item))
-                                          ? QTreeWidgetItem::ShowIndicator
-                                          : QTreeWidgetItem::DontShowIndicatorWhenChildless);
-        return;
-    }
-    std::string path = ItemPath(item);
-    std::vector<std::string> listed;
-    for (const std::string& name : SubfolderNames(path))
-        listed.push_back(JoinPath(path, name));
-    std::unordered_set<std::string> wanted(listed.begin(), listed.end());
-    for (int i = item->childCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem* child = item->child(i);
-        std::string childPath = ItemPath(child);
-        if (wanted.count(childPath) == 0 && !IsRootEntry(child) && !IsFolder(childPath))
-            delete child;
-    }
-    // The listed folders come first, in the listing's order; the rest follow.
-    for (int row = 0; row < static_cast<int>(listed.size()); ++row) {
-        const std::string& childPath = listed[static_cast<std::size_t>(row)];
-        QByteArray key = ToBytes(childPath);
-        int at = row;
-        while (at < item->childCount() && item->child(at)->data(0, kPathRole).toByteArray() != key)
-            ++at;
-        bool found = at < item->childCount();
-        if (found && at == row) continue;
-        QTreeWidgetItem* child =
-            found ? item->takeChild(at)
-                  : NewFolder(DisplayName(childPath.substr(childPath.rfind('/') + 1)), childPath);
-        item->insertChild(row, child);
-    }
-    item->setChildIndicatorPolicy(item->childCount() == 0
-                                      ? QTreeWidgetItem::DontShowIndicatorWhenChildless
-                                      : QTreeWidgetItem::ShowIndicator);
-    if (!deep) return;
-    for (int i = 0; i < item->childCount(); ++i)
-        ReloadChildren(item->child(i));
+    TShellRoot shell = ShellRoot();
+    TFolder& root = folders_.AddTop(shell.Root.Label, shell.Root.Path);
+    folders_.Load(root);
+    for (const TShellEntry& entry : shell.Entries)
+        folders_.AddRootEntry(root, entry.Label, entry.Path);
+    auto* item = static_cast<QTreeWidgetItem*>(root.Item);
+    setCurrentItem(item);
+    item->setExpanded(true);
 }
 
 void TShellTreeView::Refresh() {
     {
         // One folder change at the end, not one for every step on the way.
         QSignalBlocker blocker(this);
-        QTreeWidgetItem* current = currentItem();
-        while (current && current->parent() && !IsFolder(ItemPath(current)))
-            current = current->parent();
-        if (current) setCurrentItem(current);
-        for (int i = 0; i < topLevelItemCount(); ++i)
-            ReloadChildren(topLevelItem(i));
+        if (TFolder* current = TFolderTree::Existing(FolderOf(currentItem())))
+            setCurrentItem(static_cast<QTreeWidgetItem*>(current->Item));
+        folders_.ReloadAll();
         // Folders added above the selection must not push it out of view.
         if (QTreeWidgetItem* selected = currentItem()) scrollToItem(selected);
     }
@@ -349,47 +261,19 @@ void TShellTreeView::mousePressEvent(QMouseEvent* event) {
     if (onSelected && currentItem() == before) CurrentFolderChanged();
 }
 
-QTreeWidgetItem* TShellTreeView::ChildNamed(QTreeWidgetItem* item, const std::string& name) {
-    LoadChildren(item);
-    std::string path = JoinPath(ItemPath(item), name);
-    QByteArray key = ToBytes(path);
-    auto find = [&]() -> QTreeWidgetItem* {
-        for (int i = 0; i < item->childCount(); ++i)
-            if (item->child(i)->data(0, kPathRole).toByteArray() == key) return item->child(i);
-        return nullptr;
-    };
-    if (QTreeWidgetItem* child = find()) return child;
-    // Made since the folder was read: read again, it stands in the listing's order.
-    ReloadChildren(item, false);
-    if (QTreeWidgetItem* child = find()) return child;
-    // A hidden folder is not listed, but it can still be opened by its path.
-    return AddFolder(item, DisplayName(name), path);
-}
-
 std::string TShellTreeView::Path() const {
-    QTreeWidgetItem* item = currentItem();
-    return item ? ItemPath(item) : std::string();
+    TFolder* folder = FolderOf(currentItem());
+    return folder ? folder->Path : std::string();
 }
 
 void TShellTreeView::SetPath(const std::string& text) {
     if (text.empty()) return;
     std::optional<std::string> path = IsAbsolutePath(text) ? NormalFolderPath(text) : std::nullopt;
-    if (!path || rootEntries_.empty()) throw ESettingPath(text);
-    // The deepest root entry that holds the folder; the root itself wins a tie.
-    const std::pair<QTreeWidgetItem*, std::string>* entry = nullptr;
-    for (const auto& candidate : rootEntries_)
-        if (Holds(candidate.second, *path) &&
-            (!entry || candidate.second.size() > entry->second.size()))
-            entry = &candidate;
-    QTreeWidgetItem* item = entry->first;
-    std::size_t start = entry->second == "/" ? 1 : entry->second.size() + 1;
-    while (start < path->size()) {
-        std::size_t end = path->find('/', start);
-        if (end == std::string::npos) end = path->size();
-        item->setExpanded(true);
-        item = ChildNamed(item, path->substr(start, end - start));
-        start = end + 1;
-    }
+    TFolder* folder = path ? folders_.Reach(*path) : nullptr;
+    if (!folder) throw ESettingPath(text);
+    for (TFolder* above = folder->Parent; above; above = above->Parent)
+        static_cast<QTreeWidgetItem*>(above->Item)->setExpanded(true);
+    auto* item = static_cast<QTreeWidgetItem*>(folder->Item);
     setCurrentItem(item);
     // Towards the middle, so that the folders around it show too.
     scrollToItem(item, QAbstractItemView::PositionAtCenter);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FolderTree.h"
 #include "Form.h"
 #include "WidestName.h"
 
@@ -20,7 +21,7 @@ class TShellListView;
 // the home folder); under it stand its subfolders, then the home folder and
 // the file-system root "/", so that every folder can be reached. Folders only,
 // hidden ones left out, loaded when a folder is first expanded, never watched.
-class TShellTreeView : public QTreeWidget {
+class TShellTreeView : public QTreeWidget, private TFolderTreeView {
 public:
     // Fills the tree and selects its root once all of the form's controls exist.
     explicit TShellTreeView(TForm* form);
@@ -32,16 +33,15 @@ public:
     std::string Path() const;
 
     // Selects the folder with this absolute path, expanding the tree down to
-    // it through the deepest root entry that holds it. Raises ESettingPath
-    // when the text is not the absolute path of an existing folder. An empty
-    // text leaves the selection as it is.
+    // it (TFolderTree::Reach). Raises ESettingPath when the text is not the
+    // absolute path of an existing folder. An empty text leaves the
+    // selection as it is.
     void SetPath(const std::string& path);
 
     // Reads the folders again, as F5 in the window does: every loaded folder's
-    // subfolders (new ones added, gone ones removed, opened ones kept open)
-    // and the selected folder's files. The selection is kept; when its folder
-    // is gone, its nearest remaining parent is selected. Either way this is a
-    // folder change.
+    // subfolders (TFolderTree::Reload) and the selected folder's files. The
+    // selection is kept; when its folder is gone, its nearest remaining
+    // parent is selected. Either way this is a folder change.
     void Refresh();
 
     // Raised after each change of the selected folder, once the linked file
@@ -54,20 +54,16 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    void FolderAdded(TFolder& folder, std::size_t index) override;
+    void FolderRemoved(TFolder& folder) override;
+    void ChildrenReordered(TFolder& folder) override;
+    void FolderChanged(TFolder& folder) override;
     void Fill();
-    QTreeWidgetItem* NewFolder(const QString& text, const std::string& path) const;
-    QTreeWidgetItem* AddFolder(QTreeWidgetItem* parent, const QString& text,
-                               const std::string& path);
-    void LoadChildren(QTreeWidgetItem* item);
-    // deep: also every loaded folder below it.
-    void ReloadChildren(QTreeWidgetItem* item, bool deep = true);
-    bool IsRootEntry(const QTreeWidgetItem* item) const;
-    QTreeWidgetItem* ChildNamed(QTreeWidgetItem* item, const std::string& name);
     void CurrentFolderChanged();
 
     TShellListView* fileList_ = nullptr;
-    std::vector<std::pair<QTreeWidgetItem*, std::string>> rootEntries_;
     QIcon folderIcon_;
+    TFolderTree folders_{*this};
 };
 
 // The file list: the selected folder's visible regular files, in file-manager

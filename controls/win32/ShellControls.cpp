@@ -4,6 +4,7 @@
 #include "Contrast.h"
 #include "FolderListing.h"
 #include "Form.h"
+#include "Path.h"
 #include "ShellFolders.h"
 #include "WideText.h"
 
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace kolbrant {
 
@@ -24,56 +24,6 @@ namespace {
 bool SameName(std::wstring_view a, std::wstring_view b) {
     return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
                                   static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-// A path in one case, as SameName compares names: upper case, whatever the
-// user's language.
-std::wstring FoldedCase(const std::string& path) {
-    std::wstring wide = Wide(path);
-    ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
-                    static_cast<int>(wide.size()), wide.data(), static_cast<int>(wide.size()),
-                    nullptr, nullptr, 0);
-    return wide;
-}
-
-// Whether folder is path itself or a folder above it.
-bool Holds(const std::string& folder, const std::string& path) {
-    std::wstring wideFolder = Wide(folder), widePath = Wide(path);
-    if (widePath.size() < wideFolder.size()) return false;
-    if (!SameName(wideFolder, std::wstring_view(widePath).substr(0, wideFolder.size())))
-        return false;
-    return widePath.size() == wideFolder.size() || wideFolder.back() == L'\\' ||
-           widePath[wideFolder.size()] == L'\\';
-}
-
-bool IsFolder(const std::string& path) {
-    DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::string KnownFolder(REFKNOWNFOLDERID id) {
-    PWSTR path = nullptr;
-    std::string result;
-    if (SUCCEEDED(::SHGetKnownFolderPath(id, 0, nullptr, &path))) result = Utf8(path);
-    ::CoTaskMemFree(path);
-    return result;
-}
-
-struct TShellName {
-    std::wstring Text;
-    int Icon = -1;
-};
-
-// The shell's name and small icon of a folder: "Místní disk (C:)" for a drive.
-TShellName ShellName(const std::string& path) {
-    SHFILEINFOW info{};
-    std::wstring wide = Wide(path);
-    if (::SHGetFileInfoW(wide.c_str(), 0, &info, sizeof info,
-                         SHGFI_DISPLAYNAME | SHGFI_SYSICONINDEX | SHGFI_SMALLICON) &&
-        info.szDisplayName[0])
-        return {info.szDisplayName, info.iIcon};
-    std::size_t slash = wide.find_last_of(L'\\', wide.size() > 1 ? wide.size() - 2 : 0);
-    return {slash == std::wstring::npos ? wide : wide.substr(slash + 1), -1};
 }
 
 // The path with every short (8.3) name in it in its long form, as the tree
@@ -99,18 +49,7 @@ int SmallIcon(const std::wstring& name, DWORD attributes, UINT flags = 0,
     return info.iIcon;
 }
 
-// A drive's name and icon from its letter and kind alone, without a look at it.
-TShellName GenericDriveName(const std::string& path) {
-    std::wstring wide = Wide(path);
-    return {L"(" + wide.substr(0, 2) + L")", SmallIcon(wide, FILE_ATTRIBUTE_DIRECTORY)};
-}
-
 } // namespace
-
-struct TShellTreeView::TFolder {
-    std::string Path;
-    bool Loaded = false;
-};
 
 void TShellTreeView::FontChanged() {
     TControl::FontChanged();
@@ -133,22 +72,11 @@ TShellTreeView::TShellTreeView(TForm* form)
     form->AfterControlsCreated([this] { Fill(); });
 }
 
-HTREEITEM TShellTreeView::AddFolder(HTREEITEM parent, const std::wstring& text,
-                                    const std::string& path, int icon, HTREEITEM after) {
-    std::wstring shown = text;
-    TVINSERTSTRUCTW insert{};
-    insert.hParent = parent;
-    insert.hInsertAfter = after;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    insert.item.pszText = shown.data();
-    insert.item.iImage = icon >= 0 ? icon : folderIcon_;
-    insert.item.iSelectedImage = icon >= 0 ? icon : openFolderIcon_;
-    insert.item.cChildren = 1;
-    insert.item.lParam = reinterpret_cast<LPARAM>(new TFolder{path});
-    return TreeView_InsertItem(Handle(), &insert);
+HTREEITEM TShellTreeView::ItemOf(const TFolder& folder) {
+    return static_cast<HTREEITEM>(folder.Item);
 }
 
-TShellTreeView::TFolder* TShellTreeView::FolderOf(HTREEITEM item) const {
+TFolder* TShellTreeView::FolderOf(HTREEITEM item) const {
     TVITEMW data{};
     data.mask = TVIF_PARAM;
     data.hItem = item;
@@ -156,157 +84,63 @@ TShellTreeView::TFolder* TShellTreeView::FolderOf(HTREEITEM item) const {
     return reinterpret_cast<TFolder*>(data.lParam);
 }
 
-void TShellTreeView::SetHasChildren(HTREEITEM item, bool hasChildren) {
+void TShellTreeView::FolderAdded(TFolder& folder, std::size_t index) {
+    const auto& siblings = folder.Parent ? folder.Parent->Children : folders_.Top();
+    std::wstring text = Wide(folder.Label);
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = folder.Parent ? ItemOf(*folder.Parent) : TVI_ROOT;
+    insert.hInsertAfter = index == 0 ? TVI_FIRST : ItemOf(*siblings[index - 1]);
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    insert.item.pszText = text.data();
+    insert.item.iImage = folder.Icon >= 0 ? folder.Icon : folderIcon_;
+    insert.item.iSelectedImage = folder.Icon >= 0 ? folder.Icon : openFolderIcon_;
+    insert.item.cChildren = folder.HasChildren ? 1 : 0;
+    insert.item.lParam = reinterpret_cast<LPARAM>(&folder);
+    folder.Item = TreeView_InsertItem(Handle(), &insert);
+}
+
+void TShellTreeView::FolderRemoved(TFolder& folder) {
+    TreeView_DeleteItem(Handle(), ItemOf(folder));
+}
+
+// The sort hands over each item's data, its folder: ranked by its place
+// among its parent's children.
+void TShellTreeView::ChildrenReordered(TFolder& folder) {
+    std::unordered_map<LPARAM, std::size_t> place;
+    for (std::size_t i = 0; i < folder.Children.size(); ++i)
+        place[reinterpret_cast<LPARAM>(folder.Children[i].get())] = i;
+    TVSORTCB sort{};
+    sort.hParent = ItemOf(folder);
+    sort.lParam = reinterpret_cast<LPARAM>(&place);
+    sort.lpfnCompare = [](LPARAM a, LPARAM b, LPARAM data) -> int {
+        const auto& places =
+            *reinterpret_cast<const std::unordered_map<LPARAM, std::size_t>*>(data);
+        std::size_t placeA = places.at(a), placeB = places.at(b);
+        return placeA < placeB ? -1 : placeA > placeB;
+    };
+    TreeView_SortChildrenCB(Handle(), &sort, FALSE);
+}
+
+// No expand button for a folder without subfolders, as Explorer shows it.
+void TShellTreeView::FolderChanged(TFolder& folder) {
+    std::wstring text = Wide(folder.Label);
     TVITEMW data{};
-    data.mask = TVIF_CHILDREN;
-    data.hItem = item;
-    data.cChildren = hasChildren ? 1 : 0;
+    data.mask = TVIF_TEXT | TVIF_CHILDREN;
+    data.hItem = ItemOf(folder);
+    data.pszText = text.data();
+    data.cChildren = folder.HasChildren ? 1 : 0;
     TreeView_SetItem(Handle(), &data);
 }
 
 void TShellTreeView::Fill() {
-    std::string desktop = KnownFolder(FOLDERID_Desktop);
-    std::string profile = KnownFolder(FOLDERID_Profile);
-    if (desktop.empty()) desktop = !profile.empty() ? profile : "C:\\";
-
-    // The root is the shell's desktop: its name is the namespace's own.
-    TShellName rootName = ShellName(desktop);
-    PIDLIST_ABSOLUTE namespaceRoot = nullptr;
-    if (SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &namespaceRoot))) {
-        SHFILEINFOW info{};
-        if (::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(namespaceRoot), 0, &info, sizeof info,
-                             SHGFI_PIDL | SHGFI_DISPLAYNAME | SHGFI_SYSICONINDEX |
-                                 SHGFI_SMALLICON) &&
-            info.szDisplayName[0])
-            rootName = {info.szDisplayName, info.iIcon};
-        ::CoTaskMemFree(namespaceRoot);
-    }
-    HTREEITEM root = AddFolder(TVI_ROOT, rootName.Text, desktop, rootName.Icon);
-    rootEntries_ = {{root, desktop}};
-    LoadChildren(root);
-    // Where the user's folder is the desktop itself, it is not shown again under it.
-    if (!profile.empty() && !SameName(Wide(profile), Wide(desktop))) {
-        TShellName name = ShellName(profile);
-        rootEntries_.emplace_back(AddFolder(root, name.Text, profile, name.Icon), profile);
-    }
-    std::wstring drives(::GetLogicalDriveStringsW(0, nullptr) + 1, L'\0');
-    drives.resize(::GetLogicalDriveStringsW(static_cast<DWORD>(drives.size()), drives.data()));
-    for (const wchar_t* drive = drives.c_str(); *drive; drive += wcslen(drive) + 1) {
-        std::string path = Utf8(drive);
-        // A removable or network drive is not asked for its name: an empty
-        // card reader or a share out of reach would hold the start.
-        UINT type = ::GetDriveTypeW(drive);
-        bool slow = type == DRIVE_REMOVABLE || type == DRIVE_REMOTE || type == DRIVE_CDROM;
-        TShellName name = slow ? GenericDriveName(path) : ShellName(path);
-        rootEntries_.emplace_back(AddFolder(root, name.Text, path, name.Icon), path);
-    }
-    TreeView_Expand(Handle(), root, TVE_EXPAND);
-    Select(root);
-}
-
-void TShellTreeView::LoadChildren(HTREEITEM item) {
-    TFolder* folder = FolderOf(item);
-    if (!folder || folder->Loaded) return;
-    folder->Loaded = true;
-    std::string path = folder->Path;
-    std::vector<std::string> names = SubfolderNames(path);
-    // No expand button for a folder without subfolders, as Explorer shows it.
-    for (const std::string& name : names) {
-        std::string childPath = JoinPath(path, name);
-        HTREEITEM child = AddFolder(item, Wide(name), childPath);
-        if (!HasVisibleSubfolder(childPath)) SetHasChildren(child, false);
-    }
-    if (names.empty() && !TreeView_GetChild(Handle(), item)) SetHasChildren(item, false);
-}
-
-bool TShellTreeView::IsRootEntry(HTREEITEM item) const {
-    return std::any_of(rootEntries_.begin(), rootEntries_.end(),
-                       [item](const auto& entry) { return entry.first == item; });
-}
-
-// Brings a loaded folder's children up to date in place, so that the folders
-// that stay keep their items, their loaded subtrees and whether they are open.
-// Besides the listed folders a folder holds the root's entries and hidden
-// folders opened by their path; those stay while they exist.
-void TShellTreeView::ReloadChildren(HTREEITEM item, bool deep) {
-    TFolder* folder = FolderOf(item);
-    if (!folder) return;
-    if (!folder->Loaded) {
-        if (!IsRootEntry(item)) SetHasChildren(item, HasVisibleSubfolder(folder->Path));
-        return;
-    }
-    std::string path = folder->Path;
-    std::vector<std::string> names = SubfolderNames(path);
-    // Windows names folders without regard to case: a folder renamed only in
-    // case is the same folder, shown under its new name.
-    std::unordered_set<std::wstring> wanted;
-    for (const std::string& name : names)
-        wanted.insert(FoldedCase(JoinPath(path, name)));
-    std::unordered_map<std::wstring, HTREEITEM> kept;
-    for (HTREEITEM child = TreeView_GetChild(Handle(), item); child;) {
-        HTREEITEM next = TreeView_GetNextSibling(Handle(), child);
-        const std::string& childPath = FolderOf(child)->Path;
-        std::wstring key = FoldedCase(childPath);
-        if (wanted.count(key) || IsRootEntry(child) || IsFolder(childPath))
-            kept.emplace(key, child);
-        else
-            TreeView_DeleteItem(Handle(), child);
-        child = next;
-    }
-    // A new folder goes in after the listed folder before it; then all stand
-    // in the listing's order, the others (the root's entries, hidden folders
-    // opened by their path) after them as they were.
-    std::unordered_map<HTREEITEM, LPARAM> rank;
-    HTREEITEM previous = TVI_FIRST;
-    for (const std::string& name : names) {
-        std::string childPath = JoinPath(path, name);
-        auto found = kept.find(FoldedCase(childPath));
-        if (found == kept.end()) {
-            previous = AddFolder(item, Wide(name), childPath, -1, previous);
-            if (!HasVisibleSubfolder(childPath)) SetHasChildren(previous, false);
-            rank[previous] = static_cast<LPARAM>(rank.size());
-            continue;
-        }
-        previous = found->second;
-        rank[previous] = static_cast<LPARAM>(rank.size());
-        TFolder* child = FolderOf(previous);
-        if (child->Path != childPath && !IsRootEntry(previous)) {
-            child->Path = childPath;
-            std::wstring text = Wide(name);
-            TVITEMW data{};
-            data.mask = TVIF_TEXT;
-            data.hItem = previous;
-            data.pszText = text.data();
-            TreeView_SetItem(Handle(), &data);
-        }
-    }
-    SortChildren(item, rank);
-    HTREEITEM first = TreeView_GetChild(Handle(), item);
-    SetHasChildren(item, first != nullptr);
-    if (!deep) return;
-    for (HTREEITEM child = first; child; child = TreeView_GetNextSibling(Handle(), child))
-        ReloadChildren(child);
-}
-
-// Puts a folder's children in the order of their ranks; those without one
-// after them, in the order they stand.
-void TShellTreeView::SortChildren(HTREEITEM item, std::unordered_map<HTREEITEM, LPARAM>& rank) {
-    // The sort hands over each item's data, its folder: ranked by folder.
-    std::unordered_map<LPARAM, LPARAM> byFolder;
-    for (HTREEITEM child = TreeView_GetChild(Handle(), item); child;
-         child = TreeView_GetNextSibling(Handle(), child)) {
-        auto ranked = rank.emplace(child, static_cast<LPARAM>(rank.size())).first;
-        byFolder[reinterpret_cast<LPARAM>(FolderOf(child))] = ranked->second;
-    }
-    TVSORTCB sort{};
-    sort.hParent = item;
-    sort.lParam = reinterpret_cast<LPARAM>(&byFolder);
-    sort.lpfnCompare = [](LPARAM a, LPARAM b, LPARAM data) -> int {
-        const auto& ranks = *reinterpret_cast<const std::unordered_map<LPARAM, LPARAM>*>(data);
-        LPARAM rankA = ranks.at(a), rankB = ranks.at(b);
-        return rankA < rankB ? -1 : rankA > rankB;
-    };
-    TreeView_SortChildrenCB(Handle(), &sort, FALSE);
+    TShellRoot shell = ShellRoot();
+    TFolder& root = folders_.AddTop(shell.Root.Label, shell.Root.Path, shell.Root.Icon);
+    folders_.Load(root);
+    for (const TShellEntry& entry : shell.Entries)
+        folders_.AddRootEntry(root, entry.Label, entry.Path, entry.Icon);
+    HTREEITEM item = ItemOf(root);
+    TreeView_Expand(Handle(), item, TVE_EXPAND);
+    Select(item);
 }
 
 void TShellTreeView::Refresh() {
@@ -316,36 +150,12 @@ void TShellTreeView::Refresh() {
             bool& Flag;
             ~TQuiet() { Flag = false; }
         } quiet{quiet_ = true};
-        HTREEITEM current = Selected();
-        while (current && TreeView_GetParent(Handle(), current) &&
-               !IsFolder(FolderOf(current)->Path))
-            current = TreeView_GetParent(Handle(), current);
-        if (current) Select(current);
-        for (HTREEITEM top = TreeView_GetRoot(Handle()); top;
-             top = TreeView_GetNextSibling(Handle(), top))
-            ReloadChildren(top);
+        if (TFolder* current = TFolderTree::Existing(FolderOf(Selected())))
+            Select(ItemOf(*current));
+        folders_.ReloadAll();
         if (HTREEITEM selected = Selected()) TreeView_EnsureVisible(Handle(), selected);
     }
     CurrentFolderChanged();
-}
-
-HTREEITEM TShellTreeView::ChildNamed(HTREEITEM item, const std::string& name) {
-    LoadChildren(item);
-    std::string path = JoinPath(FolderOf(item)->Path, name);
-    std::wstring key = Wide(path);
-    auto find = [&]() -> HTREEITEM {
-        for (HTREEITEM child = TreeView_GetChild(Handle(), item); child;
-             child = TreeView_GetNextSibling(Handle(), child))
-            if (SameName(Wide(FolderOf(child)->Path), key)) return child;
-        return nullptr;
-    };
-    if (HTREEITEM child = find()) return child;
-    // Made since the folder was read: read again, it stands in the listing's order.
-    ReloadChildren(item, false);
-    if (HTREEITEM child = find()) return child;
-    // A hidden folder is not listed, but it can still be opened by its path.
-    SetHasChildren(item, true);
-    return AddFolder(item, Wide(name), path);
 }
 
 std::string TShellTreeView::Path() const {
@@ -356,35 +166,17 @@ std::string TShellTreeView::Path() const {
 void TShellTreeView::SetPath(const std::string& text) {
     if (text.empty()) return;
     std::optional<std::string> path = IsAbsolutePath(text) ? NormalFolderPath(text) : std::nullopt;
-    if (!path || rootEntries_.empty()) throw ESettingPath(text);
+    if (!path || folders_.Top().empty()) throw ESettingPath(text);
     path = LongPath(*path);
-    // The deepest root entry that holds the folder; the root itself wins a tie.
-    const std::pair<HTREEITEM, std::string>* entry = nullptr;
-    for (const auto& candidate : rootEntries_)
-        if (Holds(candidate.second, *path) &&
-            (!entry || candidate.second.size() > entry->second.size()))
-            entry = &candidate;
-    if (!entry) {
-        // A network share, or a drive that came after the tree was filled.
-        std::wstring top = Wide(*path);
-        top.resize(top.size() + 1);
-        ::PathStripToRootW(top.data());
-        std::string topPath = Utf8(top.c_str());
-        TShellName name = ShellName(topPath);
-        HTREEITEM item = AddFolder(rootEntries_.front().first, name.Text, topPath, name.Icon);
-        rootEntries_.emplace_back(item, topPath);
-        entry = &rootEntries_.back();
+    TFolder* folder = folders_.Reach(*path);
+    if (std::optional<TShellEntry> top = folder ? std::nullopt : ShellTopOf(*path)) {
+        folders_.AddRootEntry(*folders_.Top().front(), top->Label, top->Path, top->Icon);
+        folder = folders_.Reach(*path);
     }
-    HTREEITEM item = entry->first;
-    std::size_t start = entry->second.size() + (entry->second.back() == '\\' ? 0 : 1);
-    while (start < path->size()) {
-        std::size_t end = path->find('\\', start);
-        if (end == std::string::npos) end = path->size();
-        HTREEITEM child = ChildNamed(item, path->substr(start, end - start));
-        TreeView_Expand(Handle(), item, TVE_EXPAND);
-        item = child;
-        start = end + 1;
-    }
+    if (!folder) throw ESettingPath(text);
+    for (TFolder* above = folder->Parent; above; above = above->Parent)
+        TreeView_Expand(Handle(), ItemOf(*above), TVE_EXPAND);
+    HTREEITEM item = ItemOf(*folder);
     Select(item);
     TreeView_EnsureVisible(Handle(), item);
     // Towards the middle, so that the folders around it show too.
@@ -410,15 +202,12 @@ LRESULT TShellTreeView::Notify(const NMHDR* header) {
     switch (header->code) {
     case TVN_ITEMEXPANDINGW: {
         const auto* change = reinterpret_cast<const NMTREEVIEWW*>(header);
-        if (change->action & TVE_EXPAND) LoadChildren(change->itemNew.hItem);
+        if (change->action & TVE_EXPAND)
+            if (TFolder* folder = FolderOf(change->itemNew.hItem)) folders_.Load(*folder);
         return FALSE;
     }
     case TVN_SELCHANGEDW:
         if (!quiet_) CurrentFolderChanged();
-        return 0;
-    case TVN_DELETEITEMW:
-        delete reinterpret_cast<TFolder*>(
-            reinterpret_cast<const NMTREEVIEWW*>(header)->itemOld.lParam);
         return 0;
     case NM_CUSTOMDRAW: {
         // The selected folder stays plain to see without the focus: the

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Control.h"
+#include "FolderTree.h"
 #include "WidestName.h"
 
 #include <exception>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace kolbrant {
@@ -18,7 +18,7 @@ class TShellListView;
 // user's own folder and the drives, so that every folder can be reached.
 // Folders only, hidden ones left out, with the shell's small icons, loaded
 // when a folder is first opened, never watched.
-class TShellTreeView : public TControl {
+class TShellTreeView : public TControl, private TFolderTreeView {
 public:
     // Fills the tree and selects its root once all of the form's controls exist.
     explicit TShellTreeView(TForm* form);
@@ -30,16 +30,15 @@ public:
     std::string Path() const;
 
     // Selects the folder with this absolute path, opening the tree down to it
-    // through the deepest root entry that holds it. Raises ESettingPath when
-    // the text is not the absolute path of an existing folder. An empty text
-    // leaves the selection as it is.
+    // (TFolderTree::Reach; a share or a drive the tree lacks is added under
+    // the root first). Raises ESettingPath when the text is not the absolute
+    // path of an existing folder. An empty text leaves the selection as it is.
     void SetPath(const std::string& path);
 
     // Reads the folders again, as F5 in the window does: every loaded
-    // folder's subfolders (new ones added, gone ones removed, opened ones
-    // kept open) and the selected folder's files. The selection is kept;
-    // when its folder is gone, its nearest remaining parent is selected.
-    // Either way this is a folder change.
+    // folder's subfolders (TFolderTree::Reload) and the selected folder's
+    // files. The selection is kept; when its folder is gone, its nearest
+    // remaining parent is selected. Either way this is a folder change.
     void Refresh();
 
     // Raised after each change of the selected folder, once the linked file
@@ -51,29 +50,23 @@ public:
     void FontChanged() override;
 
 private:
-    struct TFolder;
-
     static LRESULT CALLBACK ClickProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                            UINT_PTR id, DWORD_PTR data);
-    void Fill();
-    HTREEITEM AddFolder(HTREEITEM parent, const std::wstring& text, const std::string& path,
-                        int icon = -1, HTREEITEM after = TVI_LAST);
+    void FolderAdded(TFolder& folder, std::size_t index) override;
+    void FolderRemoved(TFolder& folder) override;
+    void ChildrenReordered(TFolder& folder) override;
+    void FolderChanged(TFolder& folder) override;
+    static HTREEITEM ItemOf(const TFolder& folder);
     TFolder* FolderOf(HTREEITEM item) const;
-    void LoadChildren(HTREEITEM item);
-    // deep: also every loaded folder below it.
-    void ReloadChildren(HTREEITEM item, bool deep = true);
-    void SortChildren(HTREEITEM item, std::unordered_map<HTREEITEM, LPARAM>& rank);
-    void SetHasChildren(HTREEITEM item, bool hasChildren);
-    bool IsRootEntry(HTREEITEM item) const;
-    HTREEITEM ChildNamed(HTREEITEM item, const std::string& name);
+    void Fill();
     HTREEITEM Selected() const { return TreeView_GetSelection(Handle()); }
     void Select(HTREEITEM item);
     void CurrentFolderChanged();
 
     TShellListView* fileList_ = nullptr;
-    std::vector<std::pair<HTREEITEM, std::string>> rootEntries_;
     int folderIcon_ = 0, openFolderIcon_ = 0;
     bool quiet_ = false; // no folder change while the tree is refreshed
+    TFolderTree folders_{*this};
 };
 
 // The file list: the selected folder's visible files, in Explorer's order,
