@@ -103,7 +103,7 @@ std::size_t FeedBlockPortable(TScanCounters& counters, const std::uint8_t* bytes
         const void* end = std::memchr(window, kEndOfText, size);
         if (end) size = static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - window);
         w.Count(window, size);
-        WalkBraces(w, window, counters, closer);
+        WalkBraces(w, window, size, counters, closer);
         if (end) return start + size;
     }
     return length;

@@ -14,10 +14,15 @@ struct TScanCounters {
     std::int64_t SquareBalance = 0;  // "[" minus "]" since the last "{"
     std::int64_t LineNumber = 1;     // 1 + the CR bytes of the file so far
     std::int64_t BlockStartLine = 0; // line of the last "{", 0 after a "}"
+    // Where in the file: the bytes fed before the next one (at a "}", before
+    // it), and the offset of the last "{" (kept while BlockStartLine is not 0).
+    std::int64_t Offset = 0;
+    std::int64_t BlockStartOffset = 0;
 };
 
 // Called by a block kernel at a "}" whose block lacks brackets, with the
-// counters as they stand at that brace; the kernel clears BlockStartLine after.
+// counters as they stand at that brace (Offset the brace's own); the kernel
+// clears BlockStartLine after.
 struct TBlockCloser {
     void* Context;
     void (*Close)(void* context, const TScanCounters& counters);

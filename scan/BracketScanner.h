@@ -25,6 +25,9 @@ struct TBracketFinding {
     std::int64_t BlockStartLine = 0; // line of the block's "{", 0 when none is on record
     TMissingBracket Missing = TMissingBracket::mbRightRound;
     std::int64_t Count = 0; // at least 1
+    // Where an editor shows it: the offset in the file of the block's "{",
+    // or of the "}" itself when no "{" is on record.
+    std::int64_t Offset = 0;
 
     bool operator==(const TBracketFinding&) const = default;
 };
@@ -42,11 +45,18 @@ public:
     // Sets both balances to 0; once per run, before the first file.
     void StartRun() { counters_.RoundBalance = counters_.SquareBalance = 0; }
 
-    // Starts a file: line 1, no "{" on record. Keeps the balances.
+    // Starts a file: line 1, offset 0, no "{" on record. Keeps the balances.
     void BeginFile(std::string filePath) {
         filePath_ = std::move(filePath);
         counters_.LineNumber = 1;
         counters_.BlockStartLine = 0;
+        counters_.Offset = 0;
+    }
+
+    // The offset in the file of the "{" of the block still open, or -1 when
+    // no "{" is on record.
+    std::int64_t OpenBlockOffset() const {
+        return counters_.BlockStartLine != 0 ? counters_.BlockStartOffset : -1;
     }
 
     // Processes one byte, compared as a raw 8-bit value, and calls
@@ -58,6 +68,7 @@ public:
         switch (b) {
         case '{':
             s.BlockStartLine = s.LineNumber;
+            s.BlockStartOffset = s.Offset;
             s.RoundBalance = s.SquareBalance = 0;
             break;
         case '(': ++s.RoundBalance; break;
@@ -71,6 +82,7 @@ public:
         case '\r': ++s.LineNumber; break;
         default: break;
         }
+        ++s.Offset;
     }
 
     // Feeds bytes as FeedByte would, one after another, up to the first
@@ -98,8 +110,9 @@ private:
     template <class FindingSink>
     static void Report(const TScanCounters& s, std::string_view path, FindingSink& onFinding) {
         using enum TMissingBracket;
+        std::int64_t offset = s.BlockStartLine != 0 ? s.BlockStartOffset : s.Offset;
         auto finding = [&](TMissingBracket missing, std::int64_t count) {
-            onFinding(TBracketFinding{path, s.BlockStartLine, missing, count});
+            onFinding(TBracketFinding{path, s.BlockStartLine, missing, count, offset});
         };
         if (s.RoundBalance > 0) finding(mbRightRound, s.RoundBalance);
         if (s.RoundBalance < 0) finding(mbLeftRound, -s.RoundBalance);

@@ -76,6 +76,30 @@ TEST(BracketScanner, FollowsTheRuleForEachCase) {
 // The full length, 2^31 brackets and lines fed byte by byte; the sanitizers
 // make it take minutes, so they are left to the block kernels' case that
 // starts near 2^31.
+// Each finding tells where an editor shows it: the offset of its block's
+// "{", or of the "}" itself when no "{" is on record; offsets start at 0 in
+// each file.
+TEST(BracketScanner, FindingsTellTheirOffsetInTheFile) {
+    TBracketScanner scanner;
+    scanner.StartRun();
+    std::vector<std::int64_t> offsets;
+    auto sink = [&](const TBracketFinding& f) { offsets.push_back(f.Offset); };
+    const std::vector<std::string> files = {"ab{(\r\n}}{]}", "}{[}"};
+    for (const std::string& file : files) {
+        scanner.BeginFile("a");
+        EXPECT_EQ(scanner.OpenBlockOffset(), -1);
+        for (char c : file) {
+            scanner.FeedByte(static_cast<std::uint8_t>(c), sink);
+            if (c == '{') {
+                EXPECT_GE(scanner.OpenBlockOffset(), 0);
+            }
+        }
+    }
+    // "{(" at 2, the "}" at 7 with no "{", "{]" at 8; in the next file the
+    // "}" at 0 (the balances carried over), "{[" at 1.
+    EXPECT_EQ(offsets, (std::vector<std::int64_t>{2, 7, 8, 0, 1}));
+}
+
 TEST(BracketScanner, CountsPastTwoToTheThirtyFirst) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "full length in the release build only";
@@ -96,8 +120,9 @@ TEST(BracketScanner, CountsPastTwoToTheThirtyFirst) {
     scanner.FeedByte(']', sink);
     scanner.FeedByte('}', sink);
     ASSERT_EQ(findings.size(), 2u);
-    EXPECT_EQ(findings[0], (TBracketFinding{"big", 1, mbRightRound, kMany}));
-    EXPECT_EQ(findings[1], (TBracketFinding{"big", kMany + 1, mbLeftSquare, 1}));
+    EXPECT_EQ(findings[0], (TBracketFinding{"big", 1, mbRightRound, kMany, 0}));
+    EXPECT_EQ(findings[1], (TBracketFinding{"big", kMany + 1, mbLeftSquare, 1, 2 * kMany + 2}))
+        << "the second \"{\" stands after the first and 2 * kMany bytes and the \"}\"";
 }
 
 } // namespace

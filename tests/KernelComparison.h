@@ -22,6 +22,7 @@ using TFiles = std::vector<std::string>;
 // the scanner's state after the last file is shown by a probe of braces.
 struct TOutcome {
     std::vector<TOwnedFinding> Findings;
+    std::vector<std::int64_t> Offsets; // each finding's
     std::vector<std::size_t> Fed;
     bool operator==(const TOutcome&) const = default;
 };
@@ -31,14 +32,26 @@ inline std::ostream& operator<<(std::ostream& out, const TOutcome& outcome) {
     for (std::size_t fed : outcome.Fed)
         out << " " << fed;
     out << ";";
-    for (const TOwnedFinding& finding : outcome.Findings)
-        out << " " << finding;
+    for (std::size_t i = 0; i < outcome.Findings.size(); ++i)
+        out << " " << outcome.Findings[i] << " at "
+            << (i < outcome.Offsets.size() ? outcome.Offsets[i] : -1);
     return out;
 }
 
-inline void Probe(TBracketScanner& scanner, std::vector<TOwnedFinding>& findings) {
+using TFindingSink = std::function<void(const TBracketFinding&)>;
+
+// Keeps each finding of an outcome, with its offset.
+inline TFindingSink Keeping(TOutcome& outcome) {
+    return [&outcome](const TBracketFinding& f) {
+        outcome.Findings.push_back(Own(f));
+        outcome.Offsets.push_back(f.Offset);
+    };
+}
+
+inline void Probe(TBracketScanner& scanner, TOutcome& outcome) {
     auto sink = [&](const TBracketFinding& f) {
-        findings.push_back({"probe", f.BlockStartLine, f.Missing, f.Count});
+        outcome.Findings.push_back({"probe", f.BlockStartLine, f.Missing, f.Count});
+        outcome.Offsets.push_back(f.Offset);
     };
     for (char c : std::string("}{(}"))
         scanner.FeedByte(static_cast<std::uint8_t>(c), sink);
@@ -49,7 +62,7 @@ inline TOutcome ByteByByte(const TFiles& files) {
     TOutcome outcome;
     TBracketScanner scanner;
     scanner.StartRun();
-    auto sink = [&](const TBracketFinding& f) { outcome.Findings.push_back(Own(f)); };
+    TFindingSink sink = Keeping(outcome);
     for (std::size_t i = 0; i < files.size(); ++i) {
         scanner.BeginFile("file" + std::to_string(i));
         std::size_t fed = 0;
@@ -60,7 +73,7 @@ inline TOutcome ByteByByte(const TFiles& files) {
         }
         outcome.Fed.push_back(fed);
     }
-    Probe(scanner, outcome.Findings);
+    Probe(scanner, outcome);
     return outcome;
 }
 
@@ -69,7 +82,7 @@ using TPieceSize = std::function<std::size_t(std::size_t left)>;
 
 // Feeds one piece through the scanner; returns how many bytes it fed.
 using TFeedPiece = std::size_t (*)(TBracketScanner& scanner, const std::uint8_t* bytes,
-                                   std::size_t size, std::vector<TOwnedFinding>& findings);
+                                   std::size_t size, const TFindingSink& sink);
 
 // The files through a block kernel, each cut into pieces of the sizes given.
 inline TOutcome InPieces(const TFiles& files, TBlockKernel kernel, const TPieceSize& pieceSize,
@@ -84,15 +97,15 @@ inline TOutcome InPieces(const TFiles& files, TBlockKernel kernel, const TPieceS
         for (std::size_t at = 0; at < files[i].size();) {
             std::size_t size =
                 std::clamp<std::size_t>(pieceSize(files[i].size() - at), 1, files[i].size() - at);
-            std::size_t got = feedPiece(scanner, bytes + at, size, outcome.Findings);
+            std::size_t got = feedPiece(scanner, bytes + at, size, Keeping(outcome));
             fed += got;
             at += size;
             if (got < size) break;
         }
-        if (files[i].empty()) fed = feedPiece(scanner, bytes, 0, outcome.Findings);
+        if (files[i].empty()) fed = feedPiece(scanner, bytes, 0, Keeping(outcome));
         outcome.Fed.push_back(fed);
     }
-    Probe(scanner, outcome.Findings);
+    Probe(scanner, outcome);
     return outcome;
 }
 
@@ -100,11 +113,7 @@ inline TOutcome InPieces(const TFiles& files, TBlockKernel kernel, const TPieceS
 inline TOutcome InBlocks(const TFiles& files, TBlockKernel kernel, const TPieceSize& pieceSize) {
     return InPieces(files, kernel, pieceSize,
                     [](TBracketScanner& scanner, const std::uint8_t* bytes, std::size_t size,
-                       std::vector<TOwnedFinding>& findings) {
-                        return scanner.FeedBlock(bytes, size, [&](const TBracketFinding& f) {
-                            findings.push_back(Own(f));
-                        });
-                    });
+                       const TFindingSink& sink) { return scanner.FeedBlock(bytes, size, sink); });
 }
 
 // Each piece scanned apart from what came before it, in two slices, then
@@ -113,16 +122,14 @@ inline TOutcome InDetachedPieces(const TFiles& files, TBlockKernel kernel,
                                  const TPieceSize& pieceSize) {
     return InPieces(files, kernel, pieceSize,
                     [](TBracketScanner& scanner, const std::uint8_t* bytes, std::size_t size,
-                       std::vector<TOwnedFinding>& findings) {
+                       const TFindingSink& sink) {
                         TDetachedScan scan;
                         TDetachedScanner::Start(scan);
                         std::size_t half = size / 2;
                         std::size_t got = TDetachedScanner::Scan(scanner, bytes, half, scan);
                         if (got == half)
                             got += TDetachedScanner::Scan(scanner, bytes + half, size - half, scan);
-                        TDetachedScanner::Apply(scanner, scan, [&](const TBracketFinding& f) {
-                            findings.push_back(Own(f));
-                        });
+                        TDetachedScanner::Apply(scanner, scan, sink);
                         return got;
                     });
 }

@@ -148,33 +148,38 @@ void ClassifyWindow(TWindow& w, const std::uint8_t* bytes, std::size_t length,
 // guesses wrong too often where blocks are short and varied. The one branch
 // left, a "}" whose block lacks brackets, is rare.
 template <class TAnyWindow>
-void WalkBraces(const TAnyWindow& w, const std::uint8_t* bytes, TScanCounters& s,
+void WalkBraces(const TAnyWindow& w, const std::uint8_t* bytes, std::size_t size, TScanCounters& s,
                 const TBlockCloser& closer) {
     // Balances are kept as base + running count, so that "{" sets the base.
     std::int64_t roundBase = s.RoundBalance, squareBase = s.SquareBalance;
-    std::int64_t blockStart = s.BlockStartLine;
-    const std::int64_t lineBase = s.LineNumber;
+    std::int64_t blockStart = s.BlockStartLine, blockStartOffset = s.BlockStartOffset;
+    const std::int64_t lineBase = s.LineNumber, offsetBase = s.Offset;
     for (std::size_t i = 0; i < w.BraceCount; ++i) {
         const TWindowBrace brace = w.Brace(i);
         const unsigned p = brace.Position;
         const TWindowCounts& at = brace.Before;
         std::int64_t line = lineBase + at.Cr;
+        std::int64_t offset = offsetBase + p;
         // All ones at a "{", zero at a "}".
         std::int64_t opens = -static_cast<std::int64_t>(bytes[p] == '{');
         std::int64_t roundBalance = roundBase + at.Round, squareBalance = squareBase + at.Square;
         if (((roundBalance | squareBalance) & ~opens) != 0) [[unlikely]] {
-            TScanCounters atBrace{roundBalance, squareBalance, line, blockStart};
+            TScanCounters atBrace{roundBalance, squareBalance, line,
+                                  blockStart,   offset,        blockStartOffset};
             closer.Close(closer.Context, atBrace);
         }
         roundBase = (-at.Round & opens) | (roundBase & ~opens);
         squareBase = (-at.Square & opens) | (squareBase & ~opens);
         blockStart = line & opens;
+        blockStartOffset = (offset & opens) | (blockStartOffset & ~opens);
     }
     const TWindowCounts end = w.Totals();
     s.RoundBalance = roundBase + end.Round;
     s.SquareBalance = squareBase + end.Square;
     s.LineNumber = lineBase + end.Cr;
     s.BlockStartLine = blockStart;
+    s.BlockStartOffset = blockStartOffset;
+    s.Offset = offsetBase + static_cast<std::int64_t>(size);
 }
 
 template <class TClassify>
@@ -191,10 +196,10 @@ std::size_t FeedBlockWith(TScanCounters& s, const std::uint8_t* bytes, std::size
             size = static_cast<std::size_t>(
                 static_cast<const std::uint8_t*>(std::memchr(window, kEndOfText, size)) - window);
             ClassifyWindow(w, window, size, classify);
-            WalkBraces(w, window, s, closer);
+            WalkBraces(w, window, size, s, closer);
             return start + size;
         }
-        WalkBraces(w, window, s, closer);
+        WalkBraces(w, window, size, s, closer);
     }
     return length;
 }

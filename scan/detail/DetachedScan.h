@@ -15,7 +15,7 @@ namespace kolbrant {
 // piece is applied to tells whether it reports.
 struct TDetachedScan {
     struct TBrace {
-        std::int64_t RoundBalance, SquareBalance, BlockStartLine;
+        std::int64_t RoundBalance, SquareBalance, BlockStartLine, Offset, BlockStartOffset;
     };
     std::vector<TBrace> Braces; // each "}" that may report, in order
     TScanCounters End;          // the counters after the piece
@@ -27,7 +27,7 @@ public:
     // Starts a detached scan: no braces, the counters at their base.
     static void Start(TDetachedScan& scan) {
         scan.Braces.clear();
-        scan.End = TScanCounters{kBase, kBase, 1, kIncomingLine};
+        scan.End = TScanCounters{kBase, kBase, 1, kIncomingLine, 0, 0};
     }
 
     // Scans bytes as FeedBlock would (up to the first 0x1A) on into scan,
@@ -36,7 +36,8 @@ public:
                             std::size_t length, TDetachedScan& scan) {
         TBlockCloser closer{&scan.Braces, [](void* braces, const TScanCounters& at) {
                                 static_cast<std::vector<TDetachedScan::TBrace>*>(braces)->push_back(
-                                    {at.RoundBalance, at.SquareBalance, at.BlockStartLine});
+                                    {at.RoundBalance, at.SquareBalance, at.BlockStartLine,
+                                     at.Offset, at.BlockStartOffset});
                             }};
         return scanner.kernel_(scan.End, bytes, length, closer);
     }
@@ -52,8 +53,16 @@ public:
             if (detached == kIncomingLine) return before.BlockStartLine;
             return detached == 0 ? 0 : before.LineNumber - 1 + detached;
         };
-        auto attach = [&](std::int64_t round, std::int64_t square, std::int64_t blockStart) {
-            TScanCounters at{round, square, 0, line(blockStart)};
+        // Offsets of the piece, counted from 0 there, as offsets of the file.
+        auto attach = [&](std::int64_t round, std::int64_t square, std::int64_t blockStart,
+                          std::int64_t offset, std::int64_t blockStartOffset) {
+            TScanCounters at{round,
+                             square,
+                             0,
+                             line(blockStart),
+                             before.Offset + offset,
+                             blockStart == kIncomingLine ? before.BlockStartOffset
+                                                         : before.Offset + blockStartOffset};
             if (round > kBase / 2) { // no "{" before it in the piece
                 at.RoundBalance = before.RoundBalance + (round - kBase);
                 at.SquareBalance = before.SquareBalance + (square - kBase);
@@ -61,12 +70,14 @@ public:
             return at;
         };
         for (const TDetachedScan::TBrace& brace : scan.Braces)
-            TBracketScanner::Report(
-                attach(brace.RoundBalance, brace.SquareBalance, brace.BlockStartLine),
-                scanner.filePath_, onFinding);
-        TScanCounters after =
-            attach(scan.End.RoundBalance, scan.End.SquareBalance, scan.End.BlockStartLine);
-        after.LineNumber = before.LineNumber - 1 + scan.End.LineNumber;
+            TBracketScanner::Report(attach(brace.RoundBalance, brace.SquareBalance,
+                                           brace.BlockStartLine, brace.Offset,
+                                           brace.BlockStartOffset),
+                                    scanner.filePath_, onFinding);
+        const TScanCounters& end = scan.End;
+        TScanCounters after = attach(end.RoundBalance, end.SquareBalance, end.BlockStartLine,
+                                     end.Offset, end.BlockStartOffset);
+        after.LineNumber = before.LineNumber - 1 + end.LineNumber;
         scanner.counters_ = after;
     }
 
