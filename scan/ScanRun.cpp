@@ -1,9 +1,9 @@
 #include "ScanRun.h"
 
 #include "BracketScanner.h"
+#include "EditorLines.h"
 #include "FileBlocks.h"
 #include "IoError.h"
-#include "PositionedFeed.h"
 #include "ReportGuard.h"
 #include "ScanReports.h"
 #include "ScanStop.h"
@@ -55,24 +55,26 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
     // place in the file, no file is scanned in chunks.
     TFileBlocks blocks(filePaths, !options.OnFinding);
 
-    // How each file is fed: byte by byte where each finding needs its place.
+    // Where each finding needs its place, the places are found from the
+    // findings' offsets, as the blocks pass.
     const std::string* path = nullptr;
-    TEditorCursor cursor;
-    TEditorPosition blockStart;
-    auto tell = [&](const TBracketFinding& finding, const TEditorPosition& at) {
+    TEditorLines lines;
+    auto tell = [&](const TBracketFinding& finding) {
         writeFinding(finding);
-        options.OnFinding(finding, at);
+        options.OnFinding(finding, lines.At(finding.Offset));
     };
     TFileBlocks::TFileFeed feed;
     feed.Begin = [&](const std::optional<TFileIdentity>& identity) {
         if (identity && reports.IsReport(*identity)) throw EInOutError(kSharingViolation);
         scanner.BeginFile(*path);
-        cursor = TEditorCursor();
-        blockStart = TEditorPosition();
+        lines = TEditorLines();
     };
     feed.Feed = [&](const unsigned char* bytes, std::size_t size) {
         if (!options.OnFinding) return scanner.FeedBlock(bytes, size, writeFinding);
-        return FeedWithPositions(scanner, cursor, blockStart, bytes, size, tell);
+        lines.Block(bytes, size);
+        std::size_t fed = scanner.FeedBlock(bytes, size, tell);
+        lines.EndBlock(scanner.OpenBlockOffset());
+        return fed;
     };
     feed.OnChunkFinding = writeFinding;
     feed.BetweenBlocks = betweenBlocks;

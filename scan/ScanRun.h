@@ -52,7 +52,7 @@ struct TScanOptions {
     // Called with each finding, in report order, and where an editor shows
     // the block's "{" (or the "}" itself when no "{" is on record): lines
     // end at LF, CR LF or a lone CR, and both line and column (in bytes)
-    // count from 1. Set, the files are fed byte by byte to follow positions.
+    // count from 1 (TEditorLines). Set, no file is scanned in chunks.
     std::function<void(const TBracketFinding&, const TEditorPosition&)> OnFinding;
 
     // Called between two blocks of a file (a file read takes more than one

@@ -1,8 +1,11 @@
 // Where an editor shows a place in a file, as the command's formats give it.
 
 #include "PositionedFeed.h"
+#include "EditorLines.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include <string>
 #include <vector>
@@ -65,6 +68,46 @@ TEST(EditorCursor, TellsEachFindingWhereItsBlockBegins) {
         // after two bytes of one letter.
         EXPECT_EQ(told,
                   (std::vector<std::pair<std::int64_t, std::int64_t>>{{2, 3}, {4, 1}, {5, 3}}));
+    }
+}
+
+// The places found from offsets at findings only, a block at a time, are
+// those the cursor finds byte by byte: random text rich in line ends and
+// braces, cut into random blocks, with the open block's "{" kept across them.
+TEST(EditorLines, EqualTheCursorsPlaces) {
+    std::mt19937_64 random(20261217);
+    const std::string alphabet = "\r\n\r\n\r\nab{}(";
+    for (int round = 0; round < 300; ++round) {
+        std::string text(random() % 400, ' ');
+        for (char& c : text)
+            c = alphabet[random() % alphabet.size()];
+        TBracketScanner scanner;
+        scanner.StartRun();
+        scanner.BeginFile("a");
+        TEditorCursor cursor;
+        TEditorPosition blockStart;
+        std::vector<std::pair<std::int64_t, std::int64_t>> expected, found;
+        auto byCursor = [&](const TBracketFinding&, const TEditorPosition& at) {
+            expected.emplace_back(at.Line, at.Column);
+        };
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        FeedWithPositions(scanner, cursor, blockStart, bytes, text.size(), byCursor);
+
+        TBracketScanner blocks;
+        blocks.StartRun();
+        blocks.BeginFile("a");
+        TEditorLines lines;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t size = std::min<std::size_t>(1 + random() % 40, text.size() - at);
+            lines.Block(bytes + at, size);
+            blocks.FeedBlock(bytes + at, size, [&](const TBracketFinding& f) {
+                TEditorPosition place = lines.At(f.Offset);
+                found.emplace_back(place.Line, place.Column);
+            });
+            lines.EndBlock(blocks.OpenBlockOffset());
+            at += size;
+        }
+        ASSERT_EQ(found, expected) << "text: " << text;
     }
 }
 
