@@ -6,6 +6,7 @@
 #include "ReportGuard.h"
 #include "ReportPath.h"
 #include "ScanReports.h"
+#include "ScanStop.h"
 #include "ShellFolders.h"
 #include "TextFile.h"
 #include "TypedPath.h"
@@ -28,6 +29,13 @@ const char* const kRunNotStarted = "Prohledávání se nespustilo, zprávy zůst
 
 // A display shows a new picture about 60 times a second.
 constexpr std::chrono::milliseconds kFrame(16);
+
+// "Prohledáno 1032 z 100000 souborů": the run's counts on the result line.
+std::string RunCountsText(const TScanProgress& progress) {
+    return "Prohledáno " + std::to_string(progress.FilesDone) + " z " +
+           std::to_string(progress.FilesListed) +
+           (progress.FilesListed == 1 ? " souboru" : " souborů");
+}
 
 std::string ProgressText(std::int64_t filesDone, std::int64_t filesListed) {
     return "Prohledáno: " + std::to_string(filesDone) + " / " + std::to_string(filesListed) +
@@ -121,17 +129,33 @@ void TForm1::CreateControls() {
     OpenReportButton->SetEnabled(false);
     CopyBBCodeButton->SetEnabled(false);
 
+    // Stops a run (as Esc and a close do), the one input a run takes.
+    StopButton = new TButton(this);
+    StopButton->SetCaption("&Zastavit");
+    PlaceControl(StopButton, 688, 514, 100, 28, akLeft | akBottom);
+    StopButton->OnClick = [] { Form1->StopButtonClick(); };
+    StopButton->SetEnabled(false);
+    Application->TakeWhileHolding(StopButton);
+
     AddShortcut("Ctrl+L", [] { Form1->GoToTypedFolder(); });
     AddShortcut("F1", [] { Form1->ShowAbout(); });
     SetOnDropPath([](const std::string& path) { Form1->GoToDroppedPath(path); });
 
-    SetTabOrder({ShellTreeView1, ShellListView1, Button1, OpenReportButton, CopyBBCodeButton});
+    SetTabOrder(
+        {ShellTreeView1, ShellListView1, Button1, OpenReportButton, CopyBBCodeButton, StopButton});
     SetDefaultButton(Button1);
 }
 
 void TForm1::FormCreate() {
     Form1->LoadRememberedFolder();
     Form1->Label5->SetCaption(DisplayPath(Form1->ShellTreeView1->Path()));
+}
+
+// The last reports can be opened and copied whenever the working directory
+// holds them, also those of an earlier start.
+void TForm1::ShowReportButtons() {
+    Form1->OpenReportButton->SetEnabled(FileExists(kPlainReportName));
+    Form1->CopyBBCodeButton->SetEnabled(Form1->lastRun_ || FileExists(kBBCodeReportName));
 }
 
 // The window is never smaller than 640 x 480, but on a screen whose free
@@ -178,7 +202,8 @@ void TForm1::ShellTreeView1Change() {
 }
 
 void TForm1::ShowFolderChange() {
-    Form1->ShowRunResult(nullptr);
+    Form1->ResultLabel->SetCaption("");
+    Form1->ShowReportButtons();
     int filesListed = Form1->ShellListView1->Count();
     Form1->Label2->SetCaption(ProgressText(0, filesListed));
     Form1->Gauge1->SetMaxValue(filesListed);
@@ -188,16 +213,24 @@ void TForm1::ShowFolderChange() {
 
 void TForm1::Button1Click() {
     Form1->Repaint();
-    Form1->shownAt_ = std::chrono::steady_clock::now();
+    Form1->shownAt_ = Form1->fileStarted_ = std::chrono::steady_clock::now();
     bool reportsEmptied = false;
     TRunFindings run(Form1->ShellTreeView1->Path());
     TScanOptions options;
-    options.WhileScanning = [] { Form1->KeepShowing(); };
+    options.WhileScanning = [](const TFileProgress& file) { Form1->KeepShowing(&file); };
     options.OnReportsEmptied = [&] {
         reportsEmptied = true;
         Form1->lastRun_.reset();
     };
     options.OnFindingWritten = [&](const TBracketFinding& finding) { run.Add(finding); };
+    // Stop takes its clicks during the run alone, and goes when it ends.
+    Form1->StopButton->SetEnabled(true);
+    struct TStopEnds {
+        ~TStopEnds() {
+            Form1->StopButton->SetEnabled(false);
+            Form1->ShowReportButtons();
+        }
+    } stopEnds;
     std::int64_t findings = 0;
     try {
         // A folder the list could not read, or one deleted or shut since, is
@@ -206,6 +239,8 @@ void TForm1::Button1Click() {
         if (std::exception_ptr error = FolderListingError(Form1->ShellTreeView1->Path()))
             std::rethrow_exception(error);
         const std::int64_t listed = Form1->ShellListView1->Count();
+        Form1->runProgress_ = {0, listed};
+        Form1->ResultLabel->SetCaption(RunCountsText(Form1->runProgress_));
         TFilesToScan files = FilesToScan(Form1->ShellListView1->ItemPaths());
         findings = RunBracketScan(
             Form1->ShellTreeView1->Path(), files.Paths,
@@ -215,12 +250,26 @@ void TForm1::Button1Click() {
             options);
         if (files.ListedDone.empty() || files.ListedDone.back() < listed)
             Form1->ShowProgress({listed, listed});
+    } catch (const EScanInterrupted& stop) {
+        // Stopped in the window: the reports hold whole lines of what was
+        // done. A signal's stop ends the program.
+        if (stop.Signal() != kStopAsked) throw;
+        ClearScanStop();
+        Form1->lastRun_ = std::move(run);
+        Form1->ResultLabel->SetCaption("Přerušeno — " + RunCountsText(Form1->runProgress_));
+        Form1->ResultLabel->Repaint();
+        return;
     } catch (...) {
         Form1->ResultLabel->SetCaption(reportsEmptied ? kRunFailed : kRunNotStarted);
         throw;
     }
     Form1->lastRun_ = std::move(run);
-    Form1->ShowRunResult(&findings);
+    Form1->ShowRunResult(findings);
+}
+
+// Stop, Esc or a close during a run: the run ends between two blocks.
+void TForm1::StopButtonClick() {
+    RequestScanStop(kStopAsked);
 }
 
 namespace {
@@ -232,17 +281,12 @@ std::string WorkingDirectory() {
 
 } // namespace
 
-// The result of a run that wrote its reports, and the actions on them; with
-// no run (nullptr: a folder change), nothing.
-void TForm1::ShowRunResult(const std::int64_t* findings) {
-    std::string text;
-    if (findings)
-        text = (*findings == 0 ? std::string("Bez nálezů")
-                               : "Nalezeno: " + std::to_string(*findings)) +
-               " — vystup.txt a vystupBB.txt v " + DisplayPath(WorkingDirectory());
-    Form1->ResultLabel->SetCaption(text);
-    Form1->OpenReportButton->SetEnabled(findings != nullptr);
-    Form1->CopyBBCodeButton->SetEnabled(findings != nullptr);
+// The result of a run that wrote its reports, and the actions on them.
+void TForm1::ShowRunResult(std::int64_t findings) {
+    Form1->ResultLabel->SetCaption(
+        (findings == 0 ? std::string("Bez nálezů") : "Nalezeno: " + std::to_string(findings)) +
+        " — vystup.txt a vystupBB.txt v " + DisplayPath(WorkingDirectory()));
+    Form1->ShowReportButtons();
 }
 
 void TForm1::OpenReportButtonClick() {
@@ -332,6 +376,9 @@ void TForm1::ShowAbout() {
 void TForm1::ShowProgress(const TScanProgress& progress) {
     Form1->Label2->SetCaption(ProgressText(progress.FilesDone, progress.FilesListed));
     Form1->Gauge1->SetProgress(progress.FilesDone);
+    Form1->runProgress_ = progress;
+    Form1->ResultLabel->SetCaption(RunCountsText(progress));
+    Form1->fileStarted_ = std::chrono::steady_clock::now();
     Form1->progressDue_ = true;
     if (progress.FilesDone == progress.FilesListed) {
         Form1->Label2->Repaint();
@@ -345,12 +392,22 @@ void TForm1::ShowProgress(const TScanProgress& progress) {
 // a frame, the progress text is painted and the window's other events but
 // input are handled (paints, the window manager's pings), so that the window
 // keeps pace with the display and never looks hung. Painting each file's
-// count at once would cost far more than scanning small files.
-void TForm1::KeepShowing() {
+// count at once would cost far more than scanning small files. A file
+// scanned for more than a second shows on the result line how far it is.
+void TForm1::KeepShowing(const TFileProgress* file) {
     auto now = std::chrono::steady_clock::now();
+    if (file && file->Size > 0 && now - Form1->fileStarted_ >= Form1->SlowFile) {
+        std::string name(file->Path.substr(file->Path.find_last_of("/\\") + 1));
+        Form1->ResultLabel->SetCaption("Prohledávám " + DisplayPath(name) + " — " +
+                                       std::to_string(file->BytesDone * 100 / file->Size) + " %");
+        Form1->progressDue_ = true;
+    }
     if (now - Form1->shownAt_ < kFrame) return;
     Form1->shownAt_ = now;
-    if (Form1->progressDue_) Form1->Label2->Repaint();
+    if (Form1->progressDue_) {
+        Form1->Label2->Repaint();
+        Form1->ResultLabel->Repaint();
+    }
     Form1->progressDue_ = false;
     Application->HandleEventsButInput();
 }

@@ -30,6 +30,11 @@ public:
     TLabel* ResultLabel = nullptr;
     TButton* OpenReportButton = nullptr;
     TButton* CopyBBCodeButton = nullptr;
+    TButton* StopButton = nullptr; // enabled during a run
+
+    // How long one file is scanned before the result line tells how far in it
+    // the run is.
+    std::chrono::milliseconds SlowFile{1000};
 
     void FormCreate();
     void FormResize();
@@ -45,8 +50,10 @@ private:
     void SaveRememberedFolder();
     void ShowFolderChange();
     void ShowProgress(const TScanProgress& progress);
-    void KeepShowing();
-    void ShowRunResult(const std::int64_t* findings);
+    void KeepShowing(const TFileProgress* file = nullptr);
+    void ShowRunResult(std::int64_t findings);
+    void ShowReportButtons();
+    void StopButtonClick();
     void OpenReportButtonClick();
     void CopyBBCodeButtonClick();
     void GoToTypedFolder();
@@ -57,6 +64,10 @@ private:
     // and whether the progress text has changed since.
     std::chrono::steady_clock::time_point shownAt_;
     bool progressDue_ = false;
+    // The run's counts as the result line shows them during the run, and
+    // since when the file in progress is scanned.
+    TScanProgress runProgress_;
+    std::chrono::steady_clock::time_point fileStarted_;
     // A path typed after Ctrl+L that could not be reached, shown again next time.
     std::string retyped_;
     // The findings of the last run that wrote its reports whole, when there was one.

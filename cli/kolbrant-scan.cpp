@@ -233,7 +233,7 @@ int Scan(const TCommand& command) {
     TScanOptions options;
     options.FileInodes = &files.Inodes;
     options.WriteReports = command.WriteReports;
-    if (withProgress) options.WhileScanning = ShowDueProgress;
+    if (withProgress) options.WhileScanning = [](const TFileProgress&) { ShowDueProgress(); };
     if (printer)
         options.OnFinding = [](const TBracketFinding& finding, const TEditorPosition& at) {
             printer->Finding(finding, at);

@@ -34,8 +34,7 @@ bool TApplication::CallHandler(const std::function<void()>& handler) {
 bool TApplication::CallHandlerDroppingInput(const std::function<void()>& handler) {
     std::exception_ptr failure;
     holding_ = true;
-    TForm* holder = mainForm_;
-    if (holder) holder->RefuseDrops(true);
+    ShowHolding(true);
     try {
         if (handler) handler();
     } catch (const std::exception&) {
@@ -43,13 +42,18 @@ bool TApplication::CallHandlerDroppingInput(const std::function<void()>& handler
     }
     holding_ = false;
     DropInputMadeMeanwhile();
-    if (holder && holder == mainForm_) holder->RefuseDrops(false);
+    ShowHolding(false);
     bool done = !failure || CallHandler([&] { std::rethrow_exception(failure); });
     if (closeAsked_) {
         closeAsked_ = false;
         CloseMainForm();
     }
     return done;
+}
+
+void TApplication::CloseAfterHandler() {
+    closeAsked_ = true;
+    if (stopButton_ && stopButton_->Enabled()) CallHandler(stopButton_->OnClick);
 }
 
 std::string ErrorBoxText(const std::exception& error) {

@@ -17,8 +17,13 @@ private:
     int signal_;
 };
 
+// The stop of a run asked for in the window (Stop, Esc, a close), told apart
+// from a signal's.
+inline constexpr int kStopAsked = -1;
+
 // Asks the run in progress (or the next one) to stop at its next finding
-// boundary; safe to call from a signal handler.
+// boundary, for a signal (its number) or kStopAsked; safe to call from a
+// signal handler.
 void RequestScanStop(int signalNumber) noexcept;
 
 // The signal of the stop request not yet cleared, or 0.

@@ -53,6 +53,9 @@ public:
         counters_.Offset = 0;
     }
 
+    // The bytes of the file fed so far.
+    std::int64_t FedBytes() const { return counters_.Offset; }
+
     // The offset in the file of the "{" of the block still open, or -1 when
     // no "{" is on record.
     std::int64_t OpenBlockOffset() const {

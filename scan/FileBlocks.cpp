@@ -15,7 +15,7 @@ void TFileBlocks::FeedNextFile(TBracketScanner& scanner, const TFileFeed& feed) 
     bool textEnded = false;
     for (;;) {
         const TReadAhead::TPiece& piece = readAhead_.Next();
-        if (piece.First) feed.Begin(piece.Identity);
+        if (piece.First) feed.Begin(piece.Identity, piece.FileSize);
         // The text ends at the first 0x1A; it and what follows are never fed.
         if (!textEnded && feed.Feed(piece.Bytes, piece.Size) < piece.Size) {
             textEnded = true;

@@ -149,7 +149,10 @@ bool TReadAhead::ReadPiece(std::shared_ptr<TInputFile>& input, TPiece& piece,
     const std::size_t file = piece.File;
     try {
         if (!input) input = std::make_shared<TInputFile>(paths_[file]);
-        if (piece.First) piece.Identity = input->Identity();
+        if (piece.First) {
+            piece.Identity = input->Identity();
+            piece.FileSize = input->Size();
+        }
         if (dropped_.load(std::memory_order_relaxed) != file + 1) {
             std::size_t got = input->Read(buffer, kPieceSize);
             piece.Size = got;

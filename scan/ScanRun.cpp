@@ -46,9 +46,12 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
             throw EScanInterrupted(signal);
         }
     };
+    const std::string* path = nullptr;
+    std::int64_t fileSize = 0;
     auto betweenBlocks = [&] {
         stopWhenAsked();
-        if (options.WhileScanning) options.WhileScanning();
+        if (options.WhileScanning)
+            options.WhileScanning(TFileProgress{*path, scanner.FedBytes(), fileSize});
     };
     // Started once the reports are held, so that no file is read before a
     // run that cannot write them has failed. Where each finding needs its
@@ -57,15 +60,15 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
 
     // Where each finding needs its place, the places are found from the
     // findings' offsets, as the blocks pass.
-    const std::string* path = nullptr;
     TEditorLines lines;
     auto tell = [&](const TBracketFinding& finding) {
         writeFinding(finding);
         options.OnFinding(finding, lines.At(finding.Offset));
     };
     TFileBlocks::TFileFeed feed;
-    feed.Begin = [&](const std::optional<TFileIdentity>& identity) {
+    feed.Begin = [&](const std::optional<TFileIdentity>& identity, std::int64_t size) {
         if (identity && reports.IsReport(*identity)) throw EInOutError(kSharingViolation);
+        fileSize = size;
         scanner.BeginFile(*path);
         lines = TEditorLines();
     };

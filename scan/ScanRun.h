@@ -29,6 +29,13 @@ using TScanProgressCallback = std::function<void(const TScanProgress&)>;
 std::int64_t RunBracketScan(std::string_view folderPath, const std::vector<std::string>& filePaths,
                             const TScanProgressCallback& onProgress);
 
+// How far the run is in the file it scans now.
+struct TFileProgress {
+    std::string_view Path;
+    std::int64_t BytesDone = 0;
+    std::int64_t Size = 0; // as the file was opened
+};
+
 // A place in a file as an editor counts it, from 1.
 struct TEditorPosition {
     std::int64_t Line = 1;
@@ -56,8 +63,9 @@ struct TScanOptions {
     std::function<void(const TBracketFinding&, const TEditorPosition&)> OnFinding;
 
     // Called between two blocks of a file (a file read takes more than one
-    // when it is large), so that a caller can show what it has to show.
-    std::function<void()> WhileScanning;
+    // when it is large), so that a caller can show what it has to show, with
+    // how far the run is in the file.
+    std::function<void(const TFileProgress&)> WhileScanning;
 
     // Called with each finding as the reports take it, in report order; the
     // files are scanned as without it (OnFinding gives positions, at a cost).

@@ -214,10 +214,12 @@ TEST_F(MainWindow, TheKeyboardNeverDeadEnds) {
     QTest::keyClick(Form1, Qt::Key_G, Qt::AltModifier);
     EXPECT_TRUE(WaitFor([&] { return Form1->Label2->Caption() == done; })) << "Alt+G";
 
-    Form1->CopyBBCodeButton->setFocus();
-    ASSERT_TRUE(Form1->CopyBBCodeButton->hasFocus());
+    // The report gone, a folder change disables the button that opens it.
+    Form1->OpenReportButton->setFocus();
+    ASSERT_TRUE(Form1->OpenReportButton->hasFocus());
+    ASSERT_EQ(::unlink("vystup.txt"), 0);
     Form1->ShellTreeView1->SetPath(Desktop());
-    EXPECT_FALSE(Form1->CopyBBCodeButton->Enabled());
+    EXPECT_FALSE(Form1->OpenReportButton->Enabled());
     EXPECT_TRUE(Form1->Button1->hasFocus());
 }
 
@@ -385,6 +387,110 @@ TEST_F(MainWindow, ARunPaintsOnceAFrameAndKeepsTheWindowAlive) {
     EXPECT_EQ(Form1->ShellTreeView1->Path(), folder) << "a click during the run was dropped";
 }
 
+// A folder of small files and, last, zeros that take a while to scan.
+std::string FolderWithALargeFileLast(const std::string& desktop, int smallFiles) {
+    std::string folder = desktop + "/src";
+    EXPECT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    for (int i = 0; i < smallFiles; ++i)
+        WriteFile(folder + "/a" + std::to_string(1000 + i) + ".c", "{(}");
+    int large = ::open((folder + "/zz.bin").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    EXPECT_GE(large, 0);
+    EXPECT_EQ(::ftruncate(large, 512 << 20), 0);
+    ::close(large);
+    return folder;
+}
+
+// A run is stopped by "Zastavit", its Alt key or Esc, within the large file
+// it is in: the result line says what was done, the reports hold whole lines
+// of it, and the window is at rest again. Meanwhile a busy cursor shows, but
+// over Stop, and a file scanned for long tells how far in it the run is.
+TEST_F(MainWindow, StopEscAndAltZStopARun) {
+    std::string folder = FolderWithALargeFileLast(Desktop(), 3);
+    OpenWindow();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    Form1->ShellTreeView1->SetPath(folder);
+    Form1->SlowFile = std::chrono::milliseconds(0);
+    EXPECT_FALSE(Form1->StopButton->Enabled()) << "at rest";
+    const std::string inLarge = "Prohledáno: 3 / 4" + kTen;
+    struct TStop {
+        const char* What;
+        std::function<void()> Post;
+    };
+    const std::vector<TStop> stops = {
+        {"Zastavit", [] { PostClick(Form1->StopButton, Form1->StopButton->rect().center()); }},
+        {"Esc", [] { PostKey(Qt::Key_Escape); }},
+        {"Alt+Z",
+         [] {
+             for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                 QCoreApplication::postEvent(Form1->windowHandle(),
+                                             new QKeyEvent(type, Qt::Key_Z, Qt::AltModifier));
+         }},
+    };
+    for (const TStop& stop : stops) {
+        SCOPED_TRACE(stop.What);
+        bool posted = false, stopEnabled = false;
+        Qt::CursorShape cursor = Qt::ArrowCursor, stopCursor = Qt::BusyCursor;
+        std::string fileLine;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (posted || Form1->Label2->Caption() != inLarge ||
+                Form1->ResultLabel->Caption().rfind("Prohledávám", 0) != 0)
+                return;
+            posted = true;
+            stopEnabled = Form1->StopButton->Enabled();
+            cursor = Form1->cursor().shape();
+            stopCursor = Form1->StopButton->cursor().shape();
+            fileLine = Form1->ResultLabel->Caption();
+            stop.Post();
+        });
+        timer.start(5);
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        timer.stop();
+        EXPECT_TRUE(posted) << "the large file was never seen";
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        EXPECT_TRUE(stopEnabled);
+        EXPECT_EQ(cursor, Qt::BusyCursor);
+        EXPECT_EQ(stopCursor, Qt::ArrowCursor);
+        EXPECT_EQ(fileLine.rfind("Prohledávám zz.bin — ", 0), 0u) << fileLine;
+        EXPECT_EQ(fileLine.back(), '%');
+        EXPECT_EQ(Form1->ResultLabel->Caption(), "Přerušeno — Prohledáno 3 z 4 souborů");
+        EXPECT_EQ(Form1->Label2->Caption(), inLarge) << "the large file was not done";
+        EXPECT_FALSE(Form1->StopButton->Enabled());
+        EXPECT_EQ(Form1->cursor().shape(), Qt::ArrowCursor);
+        std::string plain = ReadFile("vystup.txt");
+        EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 4) << "the header, three findings";
+        EXPECT_TRUE(Form1->OpenReportButton->Enabled());
+    }
+    // The stop does not linger: the next run goes to its end.
+    Form1->SlowFile = std::chrono::hours(1);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 4 / 4" + kTen);
+}
+
+// A close asked for during a run stops it, and the window closes as any
+// close does, conf.ini written.
+TEST_F(MainWindow, ACloseDuringARunStopsItAndCloses) {
+    std::string folder = FolderWithALargeFileLast(Desktop(), 2);
+    OpenWindow();
+    Form1->ShellTreeView1->SetPath(folder);
+    bool posted = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (posted || Form1->Label2->Caption() != "Prohledáno: 2 / 3" + kTen) return;
+        posted = true;
+        QCoreApplication::postEvent(Form1->windowHandle(), new QCloseEvent);
+    });
+    timer.start(5);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    timer.stop();
+    EXPECT_TRUE(posted);
+    EXPECT_TRUE(WaitFor([] { return !Form1->isVisible(); }));
+    EXPECT_EQ(Form1->Label2->Caption(), "Prohledáno: 2 / 3" + kTen) << "the run was stopped";
+    EXPECT_EQ(ReadFile("conf.ini"), folder + "\r\n");
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 // After a run the window tells its result and where the reports are, and
 // offers to open the plain report and to copy the BBCode one; a failed run
 // says so, and a folder change clears it all.
@@ -456,7 +562,7 @@ TEST_F(MainWindow, TheResultOfARunAndWhatCanBeDoneWithIt) {
 
     Form1->ShellTreeView1->SetPath(clean);
     EXPECT_EQ(Form1->ResultLabel->Caption(), "") << "a folder change clears the result";
-    EXPECT_FALSE(Form1->OpenReportButton->Enabled());
+    EXPECT_TRUE(Form1->OpenReportButton->Enabled()) << "the reports are still there";
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     EXPECT_EQ(Form1->ResultLabel->Caption(), "Bez nálezů" + where);
 

@@ -94,15 +94,23 @@ TEST(ScanRun, ReportsProgressAfterEachFile) {
 }
 
 // A caller can show its progress while a large file is being read: the run
-// calls back between the blocks of a file, after the file before it is done.
+// calls back between the blocks of a file, after the file before it is done,
+// with the bytes of the file done so far and its size.
 TEST(ScanRun, CallsBackBetweenTheBlocksOfALargeFile) {
     TTempDir work;
     TWorkingDirectory cwd(work.Path());
     WriteFile("small", "{}");
-    WriteFile("large", std::string(4 * TReadAhead::kPieceSize + 1000, 'x') + "{(}");
+    const std::string large = std::string(4 * TReadAhead::kPieceSize + 1000, 'x') + "{(}";
+    WriteFile("large", large);
     std::vector<std::string> events;
+    std::vector<std::int64_t> done;
     TScanOptions options;
-    options.WhileScanning = [&] { events.push_back("block"); };
+    options.WhileScanning = [&](const TFileProgress& progress) {
+        events.push_back("block");
+        EXPECT_EQ(progress.Path, "large");
+        EXPECT_EQ(progress.Size, static_cast<std::int64_t>(large.size()));
+        done.push_back(progress.BytesDone);
+    };
     std::int64_t findings = RunBracketScan(
         "", {"small", "large"},
         [&](const TScanProgress& p) { events.push_back(std::to_string(p.FilesDone)); }, options);
@@ -111,6 +119,9 @@ TEST(ScanRun, CallsBackBetweenTheBlocksOfALargeFile) {
     EXPECT_EQ(events.front(), "1");
     EXPECT_EQ(events.back(), "2");
     EXPECT_GE(std::count(events.begin(), events.end(), "block"), 4) << "five reads";
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    EXPECT_GT(done.front(), 0);
+    EXPECT_LT(done.back(), static_cast<std::int64_t>(large.size()));
 }
 
 // Large files are read and scanned in chunks on two threads; the same files
@@ -152,7 +163,7 @@ TEST(ScanRun, LargeFilesInChunksGiveTheSameReports) {
         const std::vector<std::string> files = {"before", "large", "after"};
         int betweenBlocks = 0;
         TScanOptions chunked;
-        chunked.WhileScanning = [&] { ++betweenBlocks; };
+        chunked.WhileScanning = [&](const TFileProgress&) { ++betweenBlocks; };
         std::int64_t findings = RunBracketScan("/f", files, nullptr, chunked);
         const std::string plain = ReadFile("vystup.txt"), bbcode = ReadFile("vystupBB.txt");
         TScanOptions inOrder;

@@ -2,11 +2,11 @@
 # The window program on a real X server (Xvfb) with a window manager
 # (openbox), driven as a user drives it, for what the offscreen platform
 # cannot show:
-#   run        "Go!" on a folder that takes many seconds: the window answers
-#              openbox's pings (two close requests never make openbox title it
-#              "[Not Responding]"), is painted again after being minimised and
-#              restored, and closes only once the run has ended, with complete
-#              reports and conf.ini written.
+#   run        "Go!" on a folder that takes many seconds: the window is painted
+#              again after being minimised and restored during the run; Esc
+#              stops the run, its reports holding whole lines; a second run
+#              and a close during it: the run stops and the window closes
+#              within moments, with conf.ini written and exit 0.
 #   read-only  a working directory that cannot be written: after the start's
 #              error box, a close shows one error box and the program exits.
 # Arguments: the case, the window program, kolbrant-scan. Exit 77: skipped.
@@ -99,15 +99,14 @@ dismiss_box() {
 
 run_case() {
     local src=$work/src out=$work/out home=$work/home
-    mkdir -p "$src" "$out" "$home/Desktop" "$work/runtime" "$work/expected" "$work/calibrate"
+    mkdir -p "$src" "$out" "$home/Desktop" "$work/runtime" "$work/calibrate"
     chmod 700 "$work/runtime"
     printf '{ f((x); }\r\n' >"$src/a.c"
     printf '{ t[1]]; }\r\n' >"$src/z.c"
-    # Zeros hold no bracket: the reports with the large file are those without.
-    (cd "$work/expected" && "$scan" "$src" >/dev/null) || [[ $? -eq 1 ]] || fail "kolbrant-scan failed"
 
     # A large file between them, sized for a run of about 24 s on this machine
-    # from how long kolbrant-scan takes over 4 GiB of it.
+    # from how long kolbrant-scan takes over 4 GiB of it: long enough for
+    # what is tried during it.
     truncate -s 4G "$work/calibrate/zeros"
     local start took
     start=$(now_ms)
@@ -135,21 +134,20 @@ run_case() {
         return 1
     }
     shown() { xwininfo -id "$window" 2>/dev/null | grep -q IsViewable; }
-    local clicks
-    for clicks in 1 2 3; do
-        xdotool mousemove --window "$window" 144 516 click 1
-        wait_for 3 running && break
-    done
-    running || fail "\"Go!\" did not start a run ($clicks clicks)"
-
-    wmctrl -i -c "$window"
-    local closed_at
-    closed_at=$(now_ms)
+    go() {
+        local clicks
+        for clicks in 1 2 3; do
+            xdotool mousemove --window "$window" 144 516 click 1
+            wait_for 3 running && return 0
+        done
+        fail "\"Go!\" did not start a run ($clicks clicks)"
+    }
+    go
 
     # Restored after being minimised, the window is painted again: not black.
     xdotool windowminimize "$window" 2>/dev/null || fail "the window closed during the run"
     wait_for 5 bash -c "xwininfo -id $window | grep -q IsUnMapped" || fail "the window was not minimised"
-    xdotool windowactivate "$window" 2>/dev/null || fail "the window closed during the run"
+    xdotool windowactivate --sync "$window" 2>/dev/null || fail "the window closed during the run"
     wait_for 5 shown || fail "the window was not restored"
     dark_share() {
         import -window "$window" "$work/window.png" 2>/dev/null &&
@@ -163,34 +161,30 @@ run_case() {
     fi
     running || fail "the run ended before the window was seen painted; the large file is too small"
 
-    # openbox pings a window it was asked to close and marks it after about
-    # 6 s without an answer; a second close offers to kill it then.
-    local second_close=
-    while (($(now_ms) < closed_at + 9000)); do
-        if [[ -z "$second_close" ]] && (($(now_ms) >= closed_at + 4000)); then
-            wmctrl -i -c "$window"
-            second_close=1
-        fi
-        shown || fail "the window closed during the run"
-        local names
-        names=$(xprop -id "$window" _NET_WM_VISIBLE_NAME WM_NAME 2>/dev/null)
-        [[ "$names" != *"Not Responding"* ]] || fail "openbox marked the window: $names"
-        sleep 0.2
-    done
-    running || fail "the run ended before openbox's ping could time out; the large file is too small"
+    # Esc stops the run; the reports hold whole lines, the same in both.
+    local asked took
+    asked=$(now_ms)
+    xdotool key --window "$window" Escape
+    stopped() { ! running; }
+    wait_for 10 stopped || fail "Esc did not stop the run"
+    took=$(($(now_ms) - asked))
+    echo "Esc stopped the run after $took ms"
+    shown || fail "the window closed at Esc"
+    [[ "$(grep -c $'\r$' "$out/vystup.txt")" == "$(grep -c $'\r$' "$out/vystupBB.txt")" ]] ||
+        fail "the stopped run's reports differ in lines"
+    [[ "$(tail -c 2 "$out/vystup.txt" | od -An -c | tr -d ' ')" == '\r\n' ]] ||
+        fail "the stopped run's report does not end with a whole line"
 
-    local deadline=$(($(now_ms) + 180000))
-    while running; do
-        shown || fail "the window closed during the run"
-        (($(now_ms) < deadline)) || fail "the run did not end"
-        sleep 0.2
-    done
+    # A close during a run stops it, and the window closes as a close does.
+    go
+    asked=$(now_ms)
+    wmctrl -i -c "$window"
+    wait_for 10 ended "$pid" || fail "the window did not close during the run"
+    took=$(($(now_ms) - asked))
+    echo "a close during the run ended the program after $took ms"
     local status=0
-    wait_for 10 ended "$pid" || fail "the window did not close after the run"
     wait "$pid" || status=$?
     [[ $status -eq 0 ]] || fail "the program exited $status"
-    cmp "$work/expected/vystup.txt" "$out/vystup.txt" || fail "vystup.txt is not the complete report"
-    cmp "$work/expected/vystupBB.txt" "$out/vystupBB.txt" || fail "vystupBB.txt is not the complete report"
     [[ "$(cat "$out/conf.ini" 2>/dev/null)" == "$src"$'\r' ]] || fail "the close did not write conf.ini"
 }
 

@@ -18,6 +18,8 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -27,6 +29,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <csignal>
@@ -40,21 +43,31 @@ TApplication* Application = nullptr;
 
 // Swallows user input while the events that are already queued are handled.
 // A window opened meanwhile with a message loop of its own (the error box of
-// a close that failed) gets its input as usual.
+// a close that failed) gets its input as usual; while a handler holds the
+// window, so does the button that stops it (TakeWhileHolding).
 class TApplication::TInputDropper : public QObject {
+public:
+    explicit TInputDropper(const TApplication& application) : application_(application) {}
+
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* target, QEvent* event) override {
         if (QThread::currentThread()->loopLevel() > loopLevel_) return false;
         switch (event->type()) {
         case QEvent::ShortcutOverride:
             // Taken, so that no shortcut acts on it; the key press that
-            // follows is dropped below.
+            // follows is dropped below, or stops the run.
             event->accept();
+            return true;
+        case QEvent::KeyPress:
+            if (TButton* stop = StopButton();
+                stop && TakesStopKey(*static_cast<QKeyEvent*>(event), *stop))
+                stop->click();
             return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
+            if (TButton* stop = StopButton(); stop && Targets(target, *event, *stop)) return false;
+            return true;
         case QEvent::KeyRelease:
         case QEvent::Wheel:
         case QEvent::ContextMenu:
@@ -74,6 +87,29 @@ protected:
     }
 
 private:
+    // The button that stops the handler holding the window, if it takes input now.
+    TButton* StopButton() const {
+        TButton* stop = application_.stopButton_;
+        return application_.Holding() && stop && stop->isEnabled() && stop->isVisible() ? stop
+                                                                                        : nullptr;
+    }
+
+    // Esc, or the button's own Alt key.
+    static bool TakesStopKey(const QKeyEvent& key, const TButton& stop) {
+        if (key.isAutoRepeat()) return false;
+        if (key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier) return true;
+        return QKeySequence(key.keyCombination()) == QKeySequence::mnemonic(stop.text());
+    }
+
+    // A mouse event for the button: to it, or to its window where it stands.
+    static bool Targets(QObject* target, const QEvent& event, const TButton& stop) {
+        if (target == &stop) return true;
+        if (target != static_cast<QObject*>(stop.window()->windowHandle())) return false;
+        QPoint at = static_cast<const QMouseEvent&>(event).position().toPoint();
+        return stop.rect().contains(stop.mapFrom(stop.window(), at));
+    }
+
+    const TApplication& application_;
     int loopLevel_ = QThread::currentThread()->loopLevel();
 };
 
@@ -139,7 +175,7 @@ void TApplication::DropInputMadeMeanwhile() {
     // The window system's events reach the program as they come, also while
     // a handler runs; what came meanwhile is queued and delivered by this
     // one round of the message loop, to the filter.
-    TInputDropper dropper;
+    TInputDropper dropper(*this);
     qt_.installEventFilter(&dropper);
     QCoreApplication::processEvents();
     qt_.removeEventFilter(&dropper);
@@ -148,13 +184,25 @@ void TApplication::DropInputMadeMeanwhile() {
 void TApplication::HandleEventsButInput() {
     // A signal's close waits for the end of the run it stops.
     if (signalNotifier_) signalNotifier_->setEnabled(false);
-    // The window system's input stays queued; input that reaches the program
-    // as events meanwhile is dropped at once, as it would be at the end.
-    TInputDropper dropper;
+    // Input that reaches the program meanwhile is dropped at once, as it
+    // would be at the end, but for what stops the run.
+    TInputDropper dropper(*this);
     qt_.installEventFilter(&dropper);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents();
     qt_.removeEventFilter(&dropper);
     if (signalNotifier_) signalNotifier_->setEnabled(true);
+}
+
+void TApplication::ShowHolding(bool holding) {
+    if (!mainForm_) return;
+    mainForm_->RefuseDrops(holding);
+    if (!holding) {
+        mainForm_->unsetCursor();
+        if (stopButton_) stopButton_->unsetCursor();
+        return;
+    }
+    mainForm_->setCursor(Qt::BusyCursor);
+    if (stopButton_) stopButton_->setCursor(Qt::ArrowCursor);
 }
 
 void TApplication::CloseMainForm() {

@@ -14,6 +14,7 @@ class QSocketNotifier;
 
 namespace kolbrant {
 
+class TButton;
 class TForm;
 
 // The application object: initialises Qt, creates the main window, runs the
@@ -65,14 +66,21 @@ public:
     bool Holding() const { return holding_; }
 
     // While a handler holds the window: handles the window system's events
-    // but user input (paints, the window manager's pings and closes), so that
-    // the window never looks hung. User input stays queued, to be dropped at
-    // the end; a signal is taken up at the end too.
+    // (paints, the window manager's pings and closes), so that the window
+    // never looks hung; user input is dropped, but for the stop button's
+    // (TakeWhileHolding). A signal is taken up at the end.
     void HandleEventsButInput();
 
-    // A close asked for while a handler holds the window: it takes place
-    // when the handler has ended.
-    void CloseAfterHandler() { closeAsked_ = true; }
+    // A close asked for while a handler holds the window: the handler is asked
+    // to stop (OnStop of TakeWhileHolding), and the close takes place when it
+    // has ended.
+    void CloseAfterHandler();
+
+    // While a handler holds the window, this button (a Stop) still takes its
+    // clicks and its mnemonic, and Esc presses it too: its OnClick runs then,
+    // not held; every other input is dropped. A busy cursor shows over the
+    // window meanwhile, but over the button.
+    void TakeWhileHolding(TButton* stop) { stopButton_ = stop; }
 
     // Shows the error of the exception being handled (ErrorBoxText), titled
     // with the program's name, OK button, error icon.
@@ -117,6 +125,9 @@ private:
 
     void AdoptForm(TForm* form);
     void DropInputMadeMeanwhile();
+    // The window's look and ways while a handler holds it (the drops it
+    // refuses, the busy cursor), and back.
+    void ShowHolding(bool holding);
     void CloseMainForm();
     void CloseOnSignal();
 
@@ -133,6 +144,7 @@ private:
     int closingSignal_ = 0;
     bool holding_ = false;
     bool closeAsked_ = false;
+    TButton* stopButton_ = nullptr;
 };
 
 // The one application object, set while it exists.

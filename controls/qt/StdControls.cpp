@@ -150,9 +150,15 @@ void TLabel::paintEvent(QPaintEvent* event) {
     });
 }
 
+// A button pressed while a handler holds the window (the Stop) runs its own
+// handler at once, beside it.
 TButton::TButton(QWidget* parent) : QPushButton(parent) {
-    connect(this, &QPushButton::clicked, this,
-            [this] { Application->CallHandlerDroppingInput(OnClick); });
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (Application->Holding())
+            Application->CallHandler(OnClick);
+        else
+            Application->CallHandlerDroppingInput(OnClick);
+    });
 }
 
 void TButton::SetEnabled(bool enabled) {

@@ -11,6 +11,7 @@
 
 namespace kolbrant {
 
+class TButton;
 class TForm;
 
 // The application object: initialises the common controls and the shell,
@@ -63,9 +64,16 @@ public:
     // queued: the input is dropped at the end, a close then takes place.
     void HandleEventsButInput();
 
-    // A close that reached the window while a handler held it (one sent, not
-    // posted): it takes place when the handler has ended.
-    void CloseAfterHandler() { closeAsked_ = true; }
+    // A close asked for while a handler holds the window: the handler is asked
+    // to stop (OnStop of TakeWhileHolding), and the close takes place when it
+    // has ended.
+    void CloseAfterHandler();
+
+    // While a handler holds the window, this button (a Stop) still takes its
+    // clicks and its mnemonic, and Esc presses it too: its OnClick runs then,
+    // not held; every other input is dropped. A busy cursor shows over the
+    // window meanwhile, but over the button.
+    void TakeWhileHolding(TButton* stop) { stopButton_ = stop; }
 
     // Shows the error of the exception being handled (ErrorBoxText), titled
     // with the program's name, OK button, error icon.
@@ -110,6 +118,9 @@ private:
     void AdoptForm(TForm* form);
     void Dispatch(MSG& message);
     void DropInputMadeMeanwhile();
+    // The window's look and ways while a handler holds it (the drops it
+    // refuses, the busy cursor), and back.
+    void ShowHolding(bool holding);
     void CloseMainForm();
 
     TForm* mainForm_ = nullptr;
@@ -118,6 +129,7 @@ private:
     bool comInitialised_ = false;
     bool holding_ = false;
     bool closeAsked_ = false;
+    TButton* stopButton_ = nullptr;
 };
 
 // The one application object, set while it exists.

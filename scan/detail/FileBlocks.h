@@ -26,8 +26,8 @@ public:
 
     struct TFileFeed {
         // Before the file's first block, with the file's identity where the
-        // platform gives one; may raise to refuse the file.
-        std::function<void(const std::optional<TFileIdentity>& identity)> Begin;
+        // platform gives one and its size; may raise to refuse the file.
+        std::function<void(const std::optional<TFileIdentity>& identity, std::int64_t size)> Begin;
         // A block of the file; returns how many bytes it took: fewer, and the
         // text ended there (a 0x1A), so nothing more of the file is fed.
         std::function<std::size_t(const unsigned char* bytes, std::size_t size)> Feed;

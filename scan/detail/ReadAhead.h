@@ -34,9 +34,10 @@ public:
         std::size_t File = 0; // the file's place in the list
         const unsigned char* Bytes = nullptr;
         std::size_t Size = 0;
-        bool First = false; // the file's first piece: Identity is set
+        bool First = false; // the file's first piece: Identity and FileSize are set
         bool Last = false;  // the file's last piece
         std::optional<TFileIdentity> Identity;
+        std::int64_t FileSize = 0; // as the file was opened
         // How the file failed to open or to be read, on its last piece, which
         // holds no bytes. A read past a 0x1A that ends the text is one the
         // scan would not have made: its failure does not count.
