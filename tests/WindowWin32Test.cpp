@@ -14,6 +14,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -481,10 +482,12 @@ TEST_F(MainWindow, TheKeyboardNeverDeadEnds) {
         EXPECT_EQ(WindowTextOf(Form1->Label2->Handle()), done);
         EXPECT_NE(ReadFile("vystup.txt").find("f0"), std::string::npos);
     }
-    ::SetFocus(Form1->CopyBBCodeButton->Handle());
-    ASSERT_EQ(::GetFocus(), Form1->CopyBBCodeButton->Handle());
+    // The report gone, a folder change disables the button that opens it.
+    ::SetFocus(Form1->OpenReportButton->Handle());
+    ASSERT_EQ(::GetFocus(), Form1->OpenReportButton->Handle());
+    ASSERT_TRUE(::DeleteFileW(L"vystup.txt"));
     Form1->ShellTreeView1->SetPath(other);
-    EXPECT_FALSE(Form1->CopyBBCodeButton->Enabled());
+    EXPECT_FALSE(Form1->OpenReportButton->Enabled());
     EXPECT_EQ(::GetFocus(), Form1->Button1->Handle());
     ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_F5, 1); // a window's key, from the focus
     Application->ProcessMessages();
@@ -568,6 +571,94 @@ TEST_F(MainWindow, ARunPaintsOnceAFrameAndKeepsTheWindowPainted) {
         << labelPaints << " paints in " << ran << " ms";
 }
 
+// A folder of small files and, last, zeros that take a while to scan.
+std::string FolderWithALargeFileLast(const std::string& folder, int smallFiles) {
+    MakeFolder(folder);
+    for (int i = 0; i < smallFiles; ++i)
+        WriteFile(folder + "\\a" + std::to_string(1000 + i) + ".c", "{(}");
+    HANDLE large = ::CreateFileW(WideFromUtf8(folder + "\\zz.bin").c_str(), GENERIC_WRITE, 0,
+                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(large, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size{};
+    size.QuadPart = 512 << 20;
+    EXPECT_TRUE(::SetFilePointerEx(large, size, nullptr, FILE_BEGIN) && ::SetEndOfFile(large));
+    ::CloseHandle(large);
+    return folder;
+}
+
+// A run is stopped by "Zastavit", its Alt key or Esc, within the large file
+// it is in, which the result line names: the result line then says what was
+// done, the reports hold whole lines of it, and the window is at rest again.
+TEST_F(MainWindow, StopEscAndAltZStopARun) {
+    std::string folder = FolderWithALargeFileLast(files_ / "src", 3);
+    OpenWindowOn(folder);
+    Form1->SlowFile = std::chrono::milliseconds(0);
+    EXPECT_FALSE(Form1->StopButton->Enabled()) << "at rest";
+    HWND stop = Form1->StopButton->Handle();
+    struct TInput {
+        const char* What;
+        HWND Window;
+        UINT Message;
+        WPARAM WParam;
+        LPARAM LParam;
+    };
+    const std::vector<TInput> stops = {
+        {"Zastavit", stop, WM_LBUTTONUP, 0, MAKELPARAM(5, 5)},
+        {"Esc", Form1->Button1->Handle(), WM_KEYDOWN, VK_ESCAPE, 1},
+        {"Alt+Z", Form1->Button1->Handle(), WM_SYSKEYDOWN, 'Z', 1 | (1 << 29)},
+    };
+    for (const TInput& input : stops) {
+        SCOPED_TRACE(input.What);
+        bool posted = false, stopEnabled = false;
+        std::string fileLine;
+        {
+            TPaintWatch watch(Form1->ResultLabel->Handle(), [&] {
+                std::string line = WindowTextOf(Form1->ResultLabel->Handle());
+                if (posted || line.rfind("Prohledávám", 0) != 0) return;
+                posted = true;
+                stopEnabled = Form1->StopButton->Enabled();
+                fileLine = line;
+                ::PostMessageW(input.Window, input.Message, input.WParam, input.LParam);
+            });
+            ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
+        }
+        EXPECT_TRUE(posted) << "the large file was never shown";
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        EXPECT_TRUE(stopEnabled);
+        EXPECT_EQ(fileLine.rfind("Prohledávám zz.bin — ", 0), 0u) << fileLine;
+        EXPECT_EQ(WindowTextOf(Form1->ResultLabel->Handle()),
+                  "Přerušeno — Prohledáno 3 z 4 souborů");
+        EXPECT_EQ(WindowTextOf(Form1->Label2->Handle()), "Prohledáno: 3 / 4" + kTen);
+        EXPECT_FALSE(Form1->StopButton->Enabled());
+        std::string plain = ReadFile("vystup.txt");
+        EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 4) << "the header, three findings";
+    }
+}
+
+// A close asked for during a run stops it, and the window closes as any
+// close does, conf.ini written.
+TEST_F(MainWindow, ACloseDuringARunStopsItAndCloses) {
+    std::string folder = FolderWithALargeFileLast(files_ / "src", 2);
+    OpenWindowOn(folder);
+    Form1->SlowFile = std::chrono::milliseconds(0);
+    bool posted = false;
+    {
+        TPaintWatch watch(Form1->ResultLabel->Handle(), [&] {
+            if (posted || WindowTextOf(Form1->ResultLabel->Handle()).rfind("Prohledávám", 0) != 0)
+                return;
+            posted = true;
+            ::PostMessageW(Form1->Handle(), WM_CLOSE, 0, 0);
+        });
+        ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
+        Application->ProcessMessages();
+    }
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(Form1->Handle(), nullptr) << "the window closed";
+    EXPECT_EQ(ReadFile("conf.ini"), folder + "\r\n");
+    std::string plain = ReadFile("vystup.txt");
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 3) << "stopped in the large file";
+}
+
 // After a run the window tells its result and where the reports are, and
 // offers to open the plain report and to copy the BBCode one; a failed run
 // says so, and a folder change clears it all.
@@ -620,7 +711,7 @@ TEST_F(MainWindow, TheResultOfARunAndWhatCanBeDoneWithIt) {
 
     Form1->ShellTreeView1->SetPath(clean);
     EXPECT_EQ(WindowTextOf(result), "") << "a folder change clears the result";
-    EXPECT_FALSE(Form1->CopyBBCodeButton->Enabled());
+    EXPECT_TRUE(Form1->CopyBBCodeButton->Enabled()) << "the reports are still there";
     ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
     EXPECT_EQ(WindowTextOf(result), "Bez nálezů" + where);
     ASSERT_TRUE(::DeleteFileW(WideFromUtf8(clean + "\\b.c").c_str()));

@@ -4,12 +4,14 @@
 #include "ControlErrors.h"
 #include "Form.h"
 #include "IoError.h"
+#include "StdControls.h"
 
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -119,6 +121,63 @@ void TApplication::HandleEventsButInput() {
             return;
         }
         ::DispatchMessageW(&message);
+    }
+    // Input is dropped at once, as it would be at the end, but for what stops
+    // the handler: the stop button's click and keys, and a close (the frame's
+    // close button, Alt+F4, a posted WM_CLOSE), which asks it to stop.
+    auto takeInput = [&](UINT first, UINT last) {
+        while (::PeekMessageW(&message, nullptr, first, last, PM_REMOVE)) {
+            if (TakesStopInput(message)) {
+                CallHandler(stopButton_->OnClick);
+                continue;
+            }
+            if (ClosesTheWindow(message)) Dispatch(message);
+            if (message.message == WM_MOUSEMOVE) ShowHoldingCursor(message.hwnd);
+        }
+    };
+    takeInput(WM_KEYFIRST, WM_KEYLAST);
+    takeInput(WM_MOUSEFIRST, WM_MOUSELAST);
+    takeInput(WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK);
+    HWND form = mainForm_ ? mainForm_->Handle() : nullptr;
+    while (form && ::PeekMessageW(&message, form, WM_CLOSE, WM_CLOSE, PM_REMOVE))
+        Dispatch(message);
+}
+
+bool TApplication::TakesStopInput(const MSG& message) const {
+    if (!stopButton_ || !stopButton_->Enabled()) return false;
+    if (message.message == WM_LBUTTONUP) return message.hwnd == stopButton_->Handle();
+    if (message.message == WM_KEYDOWN) return message.wParam == VK_ESCAPE;
+    if (message.message != WM_SYSKEYDOWN) return false;
+    // The button's own Alt key: the letter after "&" in its caption.
+    std::string caption = stopButton_->Caption();
+    std::size_t mark = caption.find('&');
+    return mark + 1 < caption.size() &&
+           static_cast<WPARAM>(std::toupper(static_cast<unsigned char>(caption[mark + 1]))) ==
+               message.wParam;
+}
+
+bool TApplication::ClosesTheWindow(const MSG& message) const {
+    HWND form = mainForm_ ? mainForm_->Handle() : nullptr;
+    if (message.message == WM_NCLBUTTONDOWN)
+        return message.hwnd == form && message.wParam == HTCLOSE;
+    return message.message == WM_SYSKEYDOWN && message.wParam == VK_F4;
+}
+
+// Over the window but the stop button, the busy cursor.
+void TApplication::ShowHoldingCursor(HWND under) {
+    bool overStop = stopButton_ && under == stopButton_->Handle();
+    ::SetCursor(::LoadCursorW(nullptr, overStop ? IDC_ARROW : IDC_APPSTARTING));
+}
+
+void TApplication::ShowHolding(bool holding) {
+    if (!mainForm_) return;
+    mainForm_->RefuseDrops(holding);
+    if (holding) {
+        POINT at{};
+        ::GetCursorPos(&at);
+        ShowHoldingCursor(::WindowFromPoint(at));
+    } else {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     }
 }
 

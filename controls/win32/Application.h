@@ -60,8 +60,9 @@ public:
     bool Holding() const { return holding_; }
 
     // While a handler holds the window: paints what needs painting, so that
-    // the window never looks hung. Everything else (input, a close) stays
-    // queued: the input is dropped at the end, a close then takes place.
+    // the window never looks hung; input is dropped, but for the stop
+    // button's (TakeWhileHolding) and a close, which asks the handler to stop
+    // and takes place when it has ended.
     void HandleEventsButInput();
 
     // A close asked for while a handler holds the window: the handler is asked
@@ -121,6 +122,9 @@ private:
     // The window's look and ways while a handler holds it (the drops it
     // refuses, the busy cursor), and back.
     void ShowHolding(bool holding);
+    bool TakesStopInput(const MSG& message) const;
+    bool ClosesTheWindow(const MSG& message) const;
+    void ShowHoldingCursor(HWND under);
     void CloseMainForm();
 
     TForm* mainForm_ = nullptr;

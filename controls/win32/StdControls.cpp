@@ -125,8 +125,14 @@ void TButton::SetEnabled(bool enabled) {
     ::EnableWindow(Handle(), enabled);
 }
 
+// A button pressed while a handler holds the window (the Stop) runs its own
+// handler at once, beside it.
 void TButton::Command(WORD code) {
-    if (code == BN_CLICKED) Application->CallHandlerDroppingInput(OnClick);
+    if (code != BN_CLICKED) return;
+    if (Application->Holding())
+        Application->CallHandler(OnClick);
+    else
+        Application->CallHandlerDroppingInput(OnClick);
 }
 
 } // namespace kolbrant
