@@ -1,6 +1,8 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "FindingsList.h"
+#include "FindingsWindow.h"
 #include "IoError.h"
 #include "Path.h"
 #include "ReportGuard.h"
@@ -69,6 +71,9 @@ TFilesToScan FilesToScan(std::vector<std::string> listed) {
 
 } // namespace
 
+TForm1::TForm1() = default;
+TForm1::~TForm1() = default;
+
 void TForm1::CreateControls() {
     SetCaption("Vemarik - Kolbrant v0.3");
     SetPosition(191, 114);
@@ -129,6 +134,13 @@ void TForm1::CreateControls() {
     OpenReportButton->SetEnabled(false);
     CopyBBCodeButton->SetEnabled(false);
 
+    // The last run's findings in a window of their own.
+    FindingsButton = new TButton(this);
+    FindingsButton->SetCaption("&Nálezy");
+    PlaceControl(FindingsButton, 582, 514, 100, 28, akLeft | akBottom);
+    FindingsButton->OnClick = [] { Form1->FindingsButtonClick(); };
+    FindingsButton->SetEnabled(false);
+
     // Stops a run (as Esc and a close do), the one input a run takes.
     StopButton = new TButton(this);
     StopButton->SetCaption("&Zastavit");
@@ -153,9 +165,17 @@ void TForm1::FormCreate() {
 
 // The last reports can be opened and copied whenever the working directory
 // holds them, also those of an earlier start.
+// "Nálezy" needs a run of this session that found something.
 void TForm1::ShowReportButtons() {
     Form1->OpenReportButton->SetEnabled(FileExists(kPlainReportName));
     Form1->CopyBBCodeButton->SetEnabled(Form1->lastRun_ || FileExists(kBBCodeReportName));
+    Form1->FindingsButton->SetEnabled(Form1->lastRun_ && Form1->lastRun_->Count() > 0);
+}
+
+void TForm1::FindingsButtonClick() {
+    if (!Form1->lastRun_) return;
+    if (!Form1->FindingsWindow) Form1->FindingsWindow = std::make_unique<TFindingsWindow>(Form1);
+    Form1->FindingsWindow->ShowFindings(std::make_unique<TFindingsList>(*Form1->lastRun_));
 }
 
 // The window is never smaller than 640 x 480, but on a screen whose free

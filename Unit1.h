@@ -9,15 +9,21 @@
 #include "ScanRun.h"
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace kolbrant {
 
+class TFindingsWindow;
+
 // The main window: a folder tree, its file list, the "Go!" button, the
 // progress text and gauge, and the current folder's path.
 class TForm1 : public TForm {
 public:
+    TForm1();
+    ~TForm1() override;
+
     TLabel* Label2 = nullptr;
     TGauge* Gauge1 = nullptr;
     TLabel* Label5 = nullptr;
@@ -30,7 +36,9 @@ public:
     TLabel* ResultLabel = nullptr;
     TButton* OpenReportButton = nullptr;
     TButton* CopyBBCodeButton = nullptr;
-    TButton* StopButton = nullptr; // enabled during a run
+    TButton* FindingsButton = nullptr;               // after a run with findings
+    TButton* StopButton = nullptr;                   // enabled during a run
+    std::unique_ptr<TFindingsWindow> FindingsWindow; // once opened
 
     // How long one file is scanned before the result line tells how far in it
     // the run is.
@@ -54,6 +62,7 @@ private:
     void ShowRunResult(std::int64_t findings);
     void ShowReportButtons();
     void StopButtonClick();
+    void FindingsButtonClick();
     void OpenReportButtonClick();
     void CopyBBCodeButtonClick();
     void GoToTypedFolder();

@@ -491,6 +491,59 @@ TEST_F(MainWindow, ACloseDuringARunStopsItAndCloses) {
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+// After a run with findings, "Nálezy" (Alt+N) lists them in a window of their
+// own: one row a finding, its file, the line an editor shows, what is
+// missing; a click on a column's head sorts; Enter opens the row's file;
+// Ctrl+C copies the rows as kolbrant-scan --format=gnu lines.
+TEST_F(MainWindow, TheFindingsInAWindowOfTheirOwn) {
+    std::string folder = Desktop() + "/src";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    WriteFile(folder + "/b.c", "int x;\n\n  {(\n}\n");
+    WriteFile(folder + "/a.c", "{]}\r\n{[}");
+    std::vector<std::string> opened;
+    Application->SetDesktopHooks({[&](const std::string& path) {
+                                      opened.push_back(path);
+                                      return true;
+                                  },
+                                  nullptr, nullptr});
+    OpenWindow();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    EXPECT_FALSE(Form1->FindingsButton->Enabled()) << "no run yet";
+    Form1->ShellTreeView1->SetPath(folder);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    ASSERT_TRUE(Form1->FindingsButton->Enabled());
+    QTest::keyClick(Form1, Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(
+        WaitFor([] { return Form1->FindingsWindow && Form1->FindingsWindow->isVisible(); }));
+    TFindingsWindow& window = *Form1->FindingsWindow;
+    EXPECT_EQ(window.windowTitle(), "Nálezy — 3");
+    QAbstractItemModel& model = *window.View()->model();
+    auto row = [&](int r) {
+        return (model.index(r, 0).data().toString() + " " + model.index(r, 1).data().toString() +
+                " " + model.index(r, 2).data().toString())
+            .toStdString();
+    };
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(row(0), "a.c 1 1x levá hranatá závorka - [");
+    EXPECT_EQ(row(1), "a.c 2 1x pravá hranatá závorka - ]");
+    EXPECT_EQ(row(2), "b.c 3 1x pravá kulatá závorka - )") << "the line an editor shows";
+    window.View()->sortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(row(0), "b.c 3 1x pravá kulatá závorka - )");
+
+    QTest::keyClick(window.View(), Qt::Key_Return);
+    EXPECT_EQ(opened, std::vector<std::string>{folder + "/b.c"});
+    window.View()->selectAll();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(window.View(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              folder + "/b.c:3:3: warning: blok chybí 1x pravá kulatá závorka - )\n" + folder +
+                  "/a.c:1:1: warning: blok chybí 1x levá hranatá závorka - [\n" + folder +
+                  "/a.c:2:1: warning: blok chybí 1x pravá hranatá závorka - ]\n");
+    EXPECT_EQ(window.View()->accessibleName(), "Nálezy");
+    Application->SetDesktopHooks({});
+}
+
 // After a run the window tells its result and where the reports are, and
 // offers to open the plain report and to copy the BBCode one; a failed run
 // says so, and a folder change clears it all.

@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "Contrast.h"
+#include "FindingsWindow.h"
 #include "IoError.h"
 #include "ScanRun.h"
 #include "TestFiles.h"
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
