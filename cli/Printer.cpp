@@ -17,6 +17,10 @@ char MissingBracket(TMissingBracket missing) {
     return kBrackets[static_cast<std::size_t>(missing)];
 }
 
+std::string RuleId(TMissingBracket missing) {
+    return "KB" + std::to_string(static_cast<int>(missing) + 1);
+}
+
 std::string FindingMessage(const TBracketFinding& finding) {
     return "blok chybí " + std::to_string(finding.Count) + "x " + MissingText(finding.Missing);
 }

@@ -53,6 +53,10 @@ const char* MissingText(TMissingBracket missing);
 // The missing bracket itself.
 char MissingBracket(TMissingBracket missing);
 
+// The rule a finding breaks, as the SARIF log and the language server name
+// it: "KB1" (a ")" missing) to "KB4" (a "[" missing).
+std::string RuleId(TMissingBracket missing);
+
 // "blok chybí 2x pravá kulatá závorka - )", the message of a finding.
 std::string FindingMessage(const TBracketFinding& finding);
 

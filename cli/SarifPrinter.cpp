@@ -70,9 +70,6 @@ public:
     }
 
 private:
-    static std::string RuleId(TMissingBracket missing) {
-        return "KB" + std::to_string(static_cast<int>(missing) + 1);
-    }
     static const char* RuleName(TMissingBracket missing) {
         switch (missing) {
         case TMissingBracket::mbRightRound: return "MissingRightRoundBracket";
