@@ -44,7 +44,8 @@ public:
 
     void Finding(const TBracketFinding& finding, const TEditorPosition& at) override {
         std::string path(finding.FilePath);
-        std::optional<std::string> below = PathBelowFolder(path, base_);
+        // A relative name (standard input's) is taken from the working directory.
+        std::optional<std::string> below = IsRelative(path) ? path : PathBelowFolder(path, base_);
         std::string location =
             below ? "{\"uri\":\"" + UriPath(*below) + "\",\"uriBaseId\":\"WORKDIR\"}"
                   : "{\"uri\":\"" + FileUri(path) + "\"}";
@@ -70,6 +71,14 @@ public:
     }
 
 private:
+    static bool IsRelative(std::string_view path) {
+#ifdef _WIN32
+        return !(path.size() >= 2 && path[1] == ':') && !path.starts_with('\\') &&
+               !path.starts_with('/');
+#else
+        return !path.starts_with('/');
+#endif
+    }
     static const char* RuleName(TMissingBracket missing) {
         switch (missing) {
         case TMissingBracket::mbRightRound: return "MissingRightRoundBracket";

@@ -8,6 +8,7 @@
 #include "ScanReports.h"
 #include "ScanRun.h"
 #include "ScanStop.h"
+#include "StdinScan.h"
 #include "Text.h"
 #include "TextFile.h"
 
@@ -31,6 +32,7 @@ constexpr int kExitSignalBase = 128; // as shells report a command ended by a si
 
 constexpr const char* kUsage =
     "Použití: kolbrant-scan [VOLBY] [SLOŽKA]\n"
+    "         kolbrant-scan --format=FORMÁT [--stdin-name=NÁZEV] -\n"
     "Prohledá soubory ve SLOŽCE (výchozí: aktuální adresář) a zapíše vystup.txt a vystupBB.txt "
     "do aktuálního adresáře.\n"
     "\n"
@@ -42,6 +44,9 @@ constexpr const char* kUsage =
     "      --format=FORMÁT   vypíše každý nález i na standardní výstup: gnu, jsonl\n"
     "                        nebo sarif (jeden záznam SARIF 2.1.0);\n"
     "                        řádek s počtem nálezů pak jde na standardní chybový výstup\n"
+    "      --stdin-name=NÁZEV\n"
+    "                        SLOŽKA \"-\" je text ze standardního vstupu: prohledá ho\n"
+    "                        jako soubor NÁZEV (výchozí: -) a nezapíše výstupní soubory\n"
     "  --                    konec voleb\n"
     "\n"
     "Návratový kód: 0 bez nálezů, 1 nalezeny chybějící závorky, 2 chyba.\n";
@@ -118,6 +123,8 @@ struct TCommand {
     bool Recursive = false;
     bool WriteReports = true;
     TFormat Format = TFormat::None;
+    bool FromStdin = false; // FOLDER "-": the text of standard input
+    std::string StdinName = kStandardInputName;
 };
 
 // Leaves out of the list what this run writes itself: the reports' own
@@ -188,6 +195,8 @@ std::unique_ptr<TFindingPrinter> MakePrinter(TFormat format) {
     return nullptr;
 }
 
+std::int64_t ScanFolder(const TCommand& command);
+
 int Scan(const TCommand& command) {
     // Output the shell has redirected onto a report would write over it: the
     // run is refused before a byte reaches either. A message meant for a
@@ -204,6 +213,24 @@ int Scan(const TCommand& command) {
         error.NameFile(ontoReport.Report);
         throw error;
     }
+    std::int64_t findings =
+        command.FromStdin
+            ? ScanStandardInput(command.StdinName,
+                                [](const TBracketFinding& finding, const TEditorPosition& at) {
+                                    if (printer) printer->Finding(finding, at);
+                                })
+            : ScanFolder(command);
+    if (printer) {
+        printer->End({});
+        printer.reset();
+    }
+    // Standard output belongs to the findings when they are printed.
+    Print(command.Format == TFormat::None ? stdout : stderr,
+          "Počet nálezů: " + std::to_string(findings) + "\n");
+    return findings == 0 ? kExitClean : kExitFindings;
+}
+
+std::int64_t ScanFolder(const TCommand& command) {
     const std::string folderPath = FolderPathToScan(command.Folder);
     // The reports go to the working directory; every listed path is absolute.
     if (!command.OutputDir.empty())
@@ -231,14 +258,7 @@ int Scan(const TCommand& command) {
     // the reports are complete then.
     if (int signal = PendingScanStop()) throw EScanInterrupted(signal);
     EndProgressLine();
-    if (printer) {
-        printer->End({});
-        printer.reset();
-    }
-    // Standard output belongs to the findings when they are printed.
-    Print(command.Format == TFormat::None ? stdout : stderr,
-          "Počet nálezů: " + std::to_string(findings) + "\n");
-    return findings == 0 ? kExitClean : kExitFindings;
+    return findings;
 }
 
 // Shows a text on standard error (errorStream), if it can still be written,
@@ -252,7 +272,13 @@ int Report(const std::string& text, int exitCode) {
     return exitCode;
 }
 
-enum TLongOption { kOptionVersion = 256, kOptionOutputDir, kOptionNoReports, kOptionFormat };
+enum TLongOption {
+    kOptionVersion = 256,
+    kOptionOutputDir,
+    kOptionNoReports,
+    kOptionFormat,
+    kOptionStdinName,
+};
 
 // A mistake in the arguments: what was wrong, then the usage.
 int UsageError(const std::string& what) {
@@ -267,9 +293,11 @@ int Run(int argc, char** argv, TCommand& command) {
         {"output-dir", required_argument, nullptr, kOptionOutputDir},
         {"no-reports", no_argument, nullptr, kOptionNoReports},
         {"format", required_argument, nullptr, kOptionFormat},
+        {"stdin-name", required_argument, nullptr, kOptionStdinName},
         {nullptr, 0, nullptr, 0},
     };
     ::opterr = 0; // the command says what was wrong itself
+    const char* stdinName = nullptr;
     // The option getopt_long has just read, as it was written.
     auto given = [&] {
         std::string text = argv[::optind - 1];
@@ -295,6 +323,10 @@ int Run(int argc, char** argv, TCommand& command) {
             else
                 return UsageError("unknown format '" + std::string(::optarg) + "'");
             break;
+        case kOptionStdinName:
+            if (*::optarg == '\0') return UsageError("option '" + given() + "' needs a value");
+            stdinName = ::optarg;
+            break;
         case ':': return UsageError("option '" + given() + "' needs a value");
         default:
             return UsageError(
@@ -306,6 +338,16 @@ int Run(int argc, char** argv, TCommand& command) {
         return UsageError("only one folder can be given, not also '" +
                           std::string(argv[::optind + 1]) + "'");
     if (::optind < argc) command.Folder = argv[::optind];
+    command.FromStdin = command.Folder == kStandardInputName;
+    if (stdinName && !command.FromStdin)
+        return UsageError("option '--stdin-name' names standard input, given as FOLDER '-'");
+    if (command.FromStdin) {
+        if (command.Recursive || !command.OutputDir.empty())
+            return UsageError(
+                "standard input ('-') takes neither '--recursive' nor '--output-dir'");
+        if (stdinName) command.StdinName = stdinName;
+        command.WriteReports = false;
+    }
     return Scan(command);
 }
 
