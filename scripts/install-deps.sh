@@ -33,6 +33,7 @@ packages=(
     qt6-base-dev          # Qt 6 Core and Widgets, Qt Test
     qt6-translations-l10n # Qt's own texts in Czech (the boxes' buttons)
     libgtest-dev          # GoogleTest
+    nlohmann-json3-dev    # JSON for the language server (header-only; the cross-build's too)
     fonts-dejavu-core     # a font for the window, also on the offscreen platform
     clang libclang-rt-14-dev # clang and its libFuzzer, for the kernels' fuzz target
     git pre-commit        # the pre-commit hook's test
