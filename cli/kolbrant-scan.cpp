@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "FolderListing.h"
 #include "IoError.h"
+#include "LanguageServer.h"
 #include "Printer.h"
 #include "ReportGuard.h"
 #include "ScanReports.h"
@@ -33,6 +34,7 @@ constexpr int kExitSignalBase = 128; // as shells report a command ended by a si
 constexpr const char* kUsage =
     "Použití: kolbrant-scan [VOLBY] [SLOŽKA]\n"
     "         kolbrant-scan --format=FORMÁT [--stdin-name=NÁZEV] -\n"
+    "         kolbrant-scan --lsp\n"
     "Prohledá soubory ve SLOŽCE (výchozí: aktuální adresář) a zapíše vystup.txt a vystupBB.txt "
     "do aktuálního adresáře.\n"
     "\n"
@@ -47,6 +49,9 @@ constexpr const char* kUsage =
     "      --stdin-name=NÁZEV\n"
     "                        SLOŽKA \"-\" je text ze standardního vstupu: prohledá ho\n"
     "                        jako soubor NÁZEV (výchozí: -) a nezapíše výstupní soubory\n"
+    "      --lsp             jazykový server (Language Server Protocol) pro editory:\n"
+    "                        kontroluje otevřené dokumenty, zprávy na standardním\n"
+    "                        vstupu a výstupu (--stdio je tu jediný kanál)\n"
     "  --                    konec voleb\n"
     "\n"
     "Návratový kód: 0 bez nálezů, 1 nalezeny chybějící závorky, 2 chyba.\n";
@@ -278,6 +283,8 @@ enum TLongOption {
     kOptionNoReports,
     kOptionFormat,
     kOptionStdinName,
+    kOptionLsp,
+    kOptionStdio,
 };
 
 // A mistake in the arguments: what was wrong, then the usage.
@@ -294,10 +301,13 @@ int Run(int argc, char** argv, TCommand& command) {
         {"no-reports", no_argument, nullptr, kOptionNoReports},
         {"format", required_argument, nullptr, kOptionFormat},
         {"stdin-name", required_argument, nullptr, kOptionStdinName},
+        {"lsp", no_argument, nullptr, kOptionLsp},
+        {"stdio", no_argument, nullptr, kOptionStdio},
         {nullptr, 0, nullptr, 0},
     };
     ::opterr = 0; // the command says what was wrong itself
     const char* stdinName = nullptr;
+    bool languageServer = false, overStdio = false;
     // The option getopt_long has just read, as it was written.
     auto given = [&] {
         std::string text = argv[::optind - 1];
@@ -327,6 +337,9 @@ int Run(int argc, char** argv, TCommand& command) {
             if (*::optarg == '\0') return UsageError("option '" + given() + "' needs a value");
             stdinName = ::optarg;
             break;
+        case kOptionLsp: languageServer = true; break;
+        // The channel language clients may name; standard input and output are the only one.
+        case kOptionStdio: overStdio = true; break;
         case ':': return UsageError("option '" + given() + "' needs a value");
         default:
             return UsageError(
@@ -337,6 +350,13 @@ int Run(int argc, char** argv, TCommand& command) {
     if (argc - ::optind > 1)
         return UsageError("only one folder can be given, not also '" +
                           std::string(argv[::optind + 1]) + "'");
+    if (overStdio && !languageServer) return UsageError("option '--stdio' goes with '--lsp'");
+    if (languageServer) {
+        if (argc != (overStdio ? 3 : 2))
+            return UsageError("option '--lsp' takes no other option and no folder");
+        return ServeLanguageServer(ReadStandardInput,
+                                   [](std::string_view bytes) { Print(stdout, bytes); });
+    }
     if (::optind < argc) command.Folder = argv[::optind];
     command.FromStdin = command.Folder == kStandardInputName;
     if (stdinName && !command.FromStdin)

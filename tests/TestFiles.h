@@ -75,6 +75,7 @@ struct TProcessOptions {
     std::optional<std::string> Stdin;
 #ifndef _WIN32
     std::vector<std::string> Environment;    // "NAME=value", added to the test's own
+    int StdinFd = -1;                        // a given descriptor as standard input
     int StdoutFd = -1, StderrFd = -1;        // given descriptors instead of collecting the output
     bool StdoutClosed = false;               // no standard output, as a shell's ">&-" leaves it
     long FileSizeLimit = -1;                 // RLIMIT_FSIZE in bytes; -1 leaves it

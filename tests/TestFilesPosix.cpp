@@ -57,7 +57,9 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::strin
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        int in = options.Stdin ? ::dup(stdinPipe[0]) : ::open("/dev/null", O_RDONLY);
+        int in = options.Stdin          ? ::dup(stdinPipe[0])
+                 : options.StdinFd >= 0 ? options.StdinFd
+                                        : ::open("/dev/null", O_RDONLY);
         int out = options.StdoutFd >= 0
                       ? options.StdoutFd
                       : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
