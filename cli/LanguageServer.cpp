@@ -19,6 +19,9 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace kolbrant {
 
@@ -424,6 +427,14 @@ private:
 } // namespace
 
 int ServeLanguageServer(const TReadClient& read, const TWriteClient& write) {
+#ifdef __GLIBC__
+    // Each change of a large document brings buffers of its size (the body,
+    // the parser's, the text): kept in the heap for the next change rather
+    // than given back to the system, they are not faulted in afresh each
+    // time, which took more than half of a 4 MiB change's answer.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
     auto inbox = std::make_shared<TInbox>();
     std::thread reader(ReadClient, read, inbox);
     // A reader that has not ended waits for input that may never come (the
