@@ -43,6 +43,7 @@ packages=(
     xvfb xauth openbox    # the window's tests on an X server with a window manager,
     xdotool wmctrl x11-utils imagemagick # driven and looked at as a user would
     at-spi2-core dbus-daemon python3-pyatspi # the window read by a screen reader's client
+    neovim emacs-nox elpa-eglot # editors as clients of the language server, in its tests
 )
 
 # npm installs the SARIF validator for its test; a Node.js of another origin
