@@ -6,7 +6,7 @@
 
 #ifndef _WIN32
 #include <csignal>
-#include <thread>
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -80,17 +80,31 @@ TEST(LanguageServerCommand, ServesOnStandardInputAndOutput) {
 // A server waiting for its client ends on SIGTERM as the command does.
 TEST(LanguageServerCommand, ASignalEndsIt) {
     TTempDir work;
-    int input[2];
+    int input[2], output[2];
     ASSERT_EQ(::pipe(input), 0);
+    ASSERT_EQ(::pipe(output), 0);
     TProcessOptions options;
     options.StdinFd = input[0];
-    options.WhileRunning = [](pid_t server) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    options.StdoutFd = output[1];
+    std::string answer;
+    options.WhileRunning = [&](pid_t server) {
+        ::close(input[0]);
+        ::close(output[1]);
+        // Once initialize is answered the server is waiting, its signals taken.
+        ASSERT_EQ(::write(input[1], kInitialize.data(), kInitialize.size()),
+                  static_cast<ssize_t>(kInitialize.size()));
+        char chunk[4096];
+        pollfd answered{output[0], POLLIN, 0};
+        for (ssize_t got; answer.find("serverInfo") == std::string::npos &&
+                          ::poll(&answered, 1, 20000) == 1 &&
+                          (got = ::read(output[0], chunk, sizeof chunk)) > 0;)
+            answer.append(chunk, static_cast<std::size_t>(got));
         ::kill(server, SIGTERM);
     };
     TProcessResult served = RunProcess({kCommand, "--lsp"}, work.Path(), options);
-    ::close(input[0]);
     ::close(input[1]); // held open until then: the server saw no end of its input
+    ::close(output[0]);
+    EXPECT_NE(answer.find("serverInfo"), std::string::npos) << answer;
     EXPECT_EQ(served.ExitCode, 128 + SIGTERM);
     EXPECT_EQ(served.Stderr, "Prohledávání přerušeno (SIGTERM).\n");
 }
