@@ -256,6 +256,10 @@ TEST(LanguageServer, DiagnosticsOfADocument) {
          {Result(1, kCapabilities16), Published("file:///a.c", 1, json::array()),
           Published("file:///b.c", 1, json::array()), Published("file:///e.c", 1, json::array()),
           kShutDown}},
+        {"the text ends at its first 0x1A",
+         {{0, Messages({Initialize(1), Open("file:///z.c", "{(}\x1A{[}"), kShutdown, kExit})}},
+         {Result(1, kCapabilities16),
+          Published("file:///z.c", 1, {Diagnostic(0, 0, "KB1", kRound1)}), kShutDown}},
     };
     for (const TCase& c : cases)
         ExpectServed(c);
