@@ -5,7 +5,8 @@
 // didChange notifications (default 20) of each kind, from the first byte
 // written to the last byte of the publishDiagnostics that answers it (the
 // client's own making of the message and reading of the answer left out): the
-// whole text sent again, and one character typed (an incremental change).
+// whole text sent again, and one character typed (an incremental change);
+// then one character typed into a document of 4 MiB without a finding.
 // Prints the median and the slowest of each.
 
 #include <nlohmann/json.hpp>
@@ -29,14 +30,14 @@ constexpr std::size_t kDocumentSize = 4u << 20;
 constexpr int kFindings = 1000;
 
 // C-like text: balanced blocks, every so many bytes one that lacks a ")".
-std::string MakeDocument() {
+std::string MakeDocument(int findings) {
     std::string text;
     const std::size_t every = kDocumentSize / kFindings;
     std::size_t nextFinding = every / 2;
     int found = 0, line = 0;
     while (text.size() < kDocumentSize - 200) {
         if (++line % 40 == 0) text += "// žluťoučký kůň úpěl ďábelské ódy 😀\r\n";
-        if (found < kFindings && text.size() >= nextFinding) {
+        if (found < findings && text.size() >= nextFinding) {
             text += "int f" + std::to_string(found) + "(int a) { return g((a, 1); }\r\n";
             ++found;
             nextFinding += every;
@@ -44,7 +45,7 @@ std::string MakeDocument() {
             text += "    if (x[i] > y) { z = h(x[i], y[j]); }\r\n";
         }
     }
-    if (found != kFindings) throw std::runtime_error("the document holds too few findings");
+    if (found != findings) throw std::runtime_error("the document holds too few findings");
     text.resize(kDocumentSize, ' ');
     return text;
 }
@@ -147,8 +148,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int runs = argc == 3 ? std::stoi(argv[2]) : 20;
-    const std::string document = MakeDocument();
-    const std::string uri = "file:///bench/big.c";
+    const std::string document = MakeDocument(kFindings);
     TServer server(argv[1]);
     server.Send({{"jsonrpc", "2.0"},
                  {"id", 1},
@@ -160,44 +160,53 @@ int main(int argc, char** argv) {
                     .c_str());
     server.Send(Notification("initialized", json::object()));
 
-    int version = 1;
-    std::string open = TServer::Framed(Notification(
-        "textDocument/didOpen",
-        {{"textDocument",
-          {{"uri", uri}, {"languageId", "c"}, {"version", version}, {"text", document}}}}));
-    auto start = Clock::now();
-    server.Write(open);
-    std::string published = server.ReceivePublished(version);
-    double opened = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    std::size_t diagnostics = json::parse(published)["params"]["diagnostics"].size();
-    std::printf("document: %zu bytes, %zu diagnostics; opened in %.1f ms\n", document.size(),
-                diagnostics, opened);
-    if (diagnostics != kFindings) return 1;
-
-    auto timeChange = [&](json changes) {
-        ++version;
-        std::string bytes = TServer::Framed(Notification(
-            "textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", version}}},
-                                       {"contentChanges", std::move(changes)}}));
+    int version = 0;
+    // Sends a message and waits for the diagnostics of the version it makes:
+    // the milliseconds between, and how many diagnostics came.
+    auto timed = [&](const std::string& uri, const char* method, json params) {
+        params["textDocument"]["uri"] = uri;
+        params["textDocument"]["version"] = ++version;
+        std::string bytes = TServer::Framed(Notification(method, std::move(params)));
         auto start = Clock::now();
         server.Write(bytes);
         std::string body = server.ReceivePublished(version);
         double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (json::parse(body)["params"]["diagnostics"].size() != kFindings)
+        return std::pair(elapsed, json::parse(body)["params"]["diagnostics"].size());
+    };
+    auto open = [&](const std::string& uri, const std::string& text, std::size_t findings) {
+        auto [opened, diagnostics] = timed(
+            uri, "textDocument/didOpen", {{"textDocument", {{"languageId", "c"}, {"text", text}}}});
+        std::printf("%s: %zu bytes, %zu diagnostics; opened in %.1f ms\n", uri.c_str(), text.size(),
+                    diagnostics, opened);
+        if (diagnostics != findings) throw std::runtime_error("the open was answered wrong");
+    };
+    auto change = [&](const std::string& uri, json changes, std::size_t findings) {
+        auto [elapsed, diagnostics] =
+            timed(uri, "textDocument/didChange", {{"contentChanges", std::move(changes)}});
+        if (diagnostics != findings)
             throw std::runtime_error("a change was answered with other findings");
         return elapsed;
     };
-    std::vector<double> whole, typed;
-    for (int i = 0; i < runs; ++i)
-        whole.push_back(timeChange({{{"text", document}}}));
-    // A letter typed into a line in the middle of the document, then taken back.
-    const json at = {{"line", 50000}, {"character", 4}};
-    for (int i = 0; i < runs; ++i) {
+    // A letter typed into a line in the middle of a document, then taken back.
+    auto typeOrTakeBack = [](int i) {
+        const json at = {{"line", 50000}, {"character", 4}};
         json range = {{"start", at}, {"end", i % 2 ? json{{"line", 50000}, {"character", 5}} : at}};
-        typed.push_back(timeChange({{{"range", range}, {"text", i % 2 ? "" : "x"}}}));
-    }
+        return json{{{"range", range}, {"text", i % 2 ? "" : "x"}}};
+    };
+
+    const std::string big = "file:///bench/big.c", clean = "file:///bench/clean.c";
+    open(big, document, kFindings);
+    std::vector<double> whole, typed, typedClean;
+    for (int i = 0; i < runs; ++i)
+        whole.push_back(change(big, {{{"text", document}}}, kFindings));
+    for (int i = 0; i < runs; ++i)
+        typed.push_back(change(big, typeOrTakeBack(i), kFindings));
+    open(clean, MakeDocument(0), 0);
+    for (int i = 0; i < runs; ++i)
+        typedClean.push_back(change(clean, typeOrTakeBack(i), 0));
     Report("didChange, the whole 4 MiB text:", whole);
     Report("didChange, one character typed:", typed);
+    Report("the same, in 4 MiB without a finding:", typedClean);
 
     server.Send({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "shutdown"}});
     server.ReceiveBody();

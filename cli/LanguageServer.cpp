@@ -158,17 +158,26 @@ json Diagnostics(const std::string& text, TPositionEncoding encoding) {
         std::int64_t Count;
         TEditorPosition At;
     };
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    // Most texts being edited lack no bracket: the block kernel tells so at
+    // a few GB/s, and only a text with findings is fed byte by byte for
+    // their positions.
+    TBracketScanner scanner;
+    scanner.StartRun();
+    scanner.BeginFile({});
+    bool anyFinding = false;
+    scanner.FeedBlock(bytes, text.size(), [&](const TBracketFinding&) { anyFinding = true; });
+    if (!anyFinding) return json::array();
+
     std::vector<TFound> found;
     auto collect = [&](const TBracketFinding& finding, const TEditorPosition& at) {
         found.push_back({finding.Missing, finding.Count, at});
     };
-    TBracketScanner scanner;
     scanner.StartRun();
     scanner.BeginFile({});
     TEditorCursor cursor;
     TEditorPosition blockStart;
-    FeedWithPositions(scanner, cursor, blockStart,
-                      reinterpret_cast<const unsigned char*>(text.data()), text.size(), collect);
+    FeedWithPositions(scanner, cursor, blockStart, bytes, text.size(), collect);
 
     // The cursor counts columns in bytes: as UTF-16 they need the line's
     // bytes, unless every byte is ASCII.
@@ -177,7 +186,7 @@ json Diagnostics(const std::string& text, TPositionEncoding encoding) {
         bytesOr |= static_cast<unsigned char>(c);
     const bool inBytes = encoding == TPositionEncoding::Utf8 || bytesOr < 0x80;
     std::vector<std::size_t> lineStarts;
-    if (!inBytes && !found.empty()) lineStarts = LineStarts(text);
+    if (!inBytes) lineStarts = LineStarts(text);
 
     json diagnostics = json::array();
     for (const TFound& f : found) {
