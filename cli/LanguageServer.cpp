@@ -179,14 +179,12 @@ json Diagnostics(const std::string& text, TPositionEncoding encoding) {
     TEditorPosition blockStart;
     FeedWithPositions(scanner, cursor, blockStart, bytes, text.size(), collect);
 
-    // The cursor counts columns in bytes: as UTF-16 they need the line's
-    // bytes, unless every byte is ASCII.
+    // The cursor counts columns in bytes: as UTF-16 they need the bytes of
+    // the line before the brace, unless every byte is ASCII.
     unsigned char bytesOr = 0;
     for (char c : text)
         bytesOr |= static_cast<unsigned char>(c);
     const bool inBytes = encoding == TPositionEncoding::Utf8 || bytesOr < 0x80;
-    std::vector<std::size_t> lineStarts;
-    if (!inBytes) lineStarts = LineStarts(text);
 
     json diagnostics = json::array();
     for (const TFound& f : found) {
@@ -194,7 +192,7 @@ json Diagnostics(const std::string& text, TPositionEncoding encoding) {
         std::int64_t character = f.At.Column - 1;
         if (!inBytes)
             character = CharacterCount(
-                std::string_view(text).substr(lineStarts[static_cast<std::size_t>(line)],
+                std::string_view(text).substr(static_cast<std::size_t>(f.At.Offset - character),
                                               static_cast<std::size_t>(character)),
                 encoding);
         TBracketFinding finding{{}, 0, f.Missing, f.Count};

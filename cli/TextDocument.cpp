@@ -56,17 +56,6 @@ std::size_t OffsetOfPosition(std::string_view text, const TTextPosition& positio
     return at;
 }
 
-std::vector<std::size_t> LineStarts(std::string_view text) {
-    std::vector<std::size_t> starts{0};
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t next = NextLineStart(text, at);
-        if (text[next - 1] != '\n' && text[next - 1] != '\r') break; // no break after the last line
-        starts.push_back(next);
-        at = next;
-    }
-    return starts;
-}
-
 std::int64_t CharacterCount(std::string_view bytes, TPositionEncoding encoding) {
     if (encoding == TPositionEncoding::Utf8) return static_cast<std::int64_t>(bytes.size());
     std::int64_t units = 0;

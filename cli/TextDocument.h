@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kolbrant {
 
@@ -26,9 +25,6 @@ struct TTextPosition {
 // of that character.
 std::size_t OffsetOfPosition(std::string_view text, const TTextPosition& position,
                              TPositionEncoding encoding);
-
-// Where each line of a text begins, as byte offsets: lines[0] is 0.
-std::vector<std::size_t> LineStarts(std::string_view text);
 
 // How many characters of the encoding the UTF-8 bytes hold.
 std::int64_t CharacterCount(std::string_view bytes, TPositionEncoding encoding);

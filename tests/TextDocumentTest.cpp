@@ -34,10 +34,7 @@ TEST(TextDocument, OffsetsOfPositions) {
             << testing::PrintToString(c.Text) << (c.Encoding == kUtf8 ? " in UTF-8" : "");
 }
 
-TEST(TextDocument, LineStartsAndCharacterCounts) {
-    EXPECT_EQ(LineStarts("a\r\nb\rc\nd"), (std::vector<std::size_t>{0, 3, 5, 7}));
-    EXPECT_EQ(LineStarts("a\n\r\r\n"), (std::vector<std::size_t>{0, 2, 3, 5}));
-    EXPECT_EQ(LineStarts(""), (std::vector<std::size_t>{0}));
+TEST(TextDocument, CharacterCounts) {
     EXPECT_EQ(CharacterCount("\xC5\xBE\xF0\x9F\x98\x80x", kUtf16), 4);
     EXPECT_EQ(CharacterCount("\xC5\xBE\xF0\x9F\x98\x80x", kUtf8), 7);
 }
