@@ -19,6 +19,12 @@ int RunCommand(int argc, char** argv);
 // Raises EInOutError when the write fails.
 void WriteConsoleText(std::FILE* stream, std::string_view text);
 
+// Reads up to size bytes of standard input as they come, unchanged (no line
+// end is translated); returns 0 at its end. Raises EInOutError when the read
+// fails, and EScanInterrupted when a stop is requested while it waits
+// (RequestScanStop; on Windows seen once the read returns).
+std::size_t ReadStandardInput(unsigned char* buffer, std::size_t size);
+
 // Whether the stream is a terminal (a console on Windows).
 bool IsTerminal(std::FILE* stream);
 

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace kolbrant {
@@ -16,6 +17,21 @@ namespace kolbrant {
 void WriteConsoleText(std::FILE* stream, std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0)
         throw IoErrorFromErrno(errno);
+}
+
+std::size_t ReadStandardInput(unsigned char* buffer, std::size_t size) {
+    // A stop signal restarts a read (SA_RESTART): input that is slow to come
+    // is waited for in steps, so that the stop is seen meanwhile.
+    for (;;) {
+        if (int signal = PendingScanStop()) throw EScanInterrupted(signal);
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        int ready = ::poll(&input, 1, 200);
+        if (ready < 0 && errno != EINTR) throw IoErrorFromErrno(errno);
+        if (ready > 0) break;
+    }
+    ssize_t got = RetryInterrupted([&] { return ::read(STDIN_FILENO, buffer, size); });
+    if (got < 0) throw IoErrorFromErrno(errno);
+    return static_cast<std::size_t>(got);
 }
 
 bool IsTerminal(std::FILE* stream) {

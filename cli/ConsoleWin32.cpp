@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <csignal>
 #include <io.h>
 #include <vector>
@@ -43,6 +44,18 @@ void WriteConsoleText(std::FILE* stream, std::string_view text) {
             throw IoErrorFromWin32(::GetLastError());
         text.remove_prefix(written);
     }
+}
+
+std::size_t ReadStandardInput(unsigned char* buffer, std::size_t size) {
+    DWORD got = 0;
+    // Read past the C run-time, which would turn CR LF into LF.
+    if (!::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), buffer,
+                    static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)), &got, nullptr)) {
+        DWORD error = ::GetLastError();
+        if (error != ERROR_BROKEN_PIPE) throw IoErrorFromWin32(error); // the writer's end is closed
+    }
+    if (int signal = PendingScanStop()) throw EScanInterrupted(signal);
+    return got;
 }
 
 bool IsTerminal(std::FILE* stream) {

@@ -45,7 +45,9 @@ public:
 
     void Finding(const TBracketFinding& finding, const TEditorPosition& at) override {
         std::string path(finding.FilePath);
-        std::optional<std::string> below = PathBelowFolder(path, base_);
+        // A relative name (standard input's) is taken from the working directory.
+        std::optional<std::string> below =
+            IsAbsolutePath(path) ? PathBelowFolder(path, base_) : path;
         std::string location =
             below ? "{\"uri\":\"" + UriPath(*below) + "\",\"uriBaseId\":\"WORKDIR\"}"
                   : "{\"uri\":\"" + FileUri(path) + "\"}";

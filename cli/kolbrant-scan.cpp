@@ -3,11 +3,13 @@
 #include "Console.h"
 #include "FolderListing.h"
 #include "IoError.h"
+#include "LanguageServer.h"
 #include "Printer.h"
 #include "ReportGuard.h"
 #include "ScanReports.h"
 #include "ScanRun.h"
 #include "ScanStop.h"
+#include "StdinScan.h"
 #include "Text.h"
 #include "TextFile.h"
 
@@ -110,6 +112,8 @@ const TFormat kFormats[] = {
 std::string Usage() {
     std::string usage =
         "Použití: kolbrant-scan [VOLBY] [SLOŽKA]\n"
+        "         kolbrant-scan --format=FORMÁT [--stdin-name=NÁZEV] -\n"
+        "         kolbrant-scan --lsp\n"
         "Prohledá soubory ve SLOŽCE (výchozí: aktuální adresář) a zapíše vystup.txt a "
         "vystupBB.txt do aktuálního adresáře.\n"
         "\n"
@@ -123,7 +127,13 @@ std::string Usage() {
     for (const TFormat& format : kFormats)
         usage += "                          " + std::string(format.Name) +
                  std::string(7 - std::string_view(format.Name).size(), ' ') + format.Help + "\n";
-    usage += "  --                    konec voleb\n"
+    usage += "      --stdin-name=NÁZEV\n"
+             "                        SLOŽKA \"-\" je text ze standardního vstupu: prohledá ho\n"
+             "                        jako soubor NÁZEV (výchozí: -) a nezapíše výstupní soubory\n"
+             "      --lsp             jazykový server (Language Server Protocol) pro editory:\n"
+             "                        kontroluje otevřené dokumenty, zprávy na standardním\n"
+             "                        vstupu a výstupu (--stdio je tu jediný kanál)\n"
+             "  --                    konec voleb\n"
              "\n"
              "Návratový kód: 0 bez nálezů, 1 nalezeny chybějící závorky, 2 chyba.\n";
     return usage;
@@ -139,6 +149,8 @@ struct TCommand {
     bool Recursive = false;
     bool WriteReports = true;
     const TFormat* Format = nullptr; // none: the findings go to the reports alone
+    bool FromStdin = false;          // FOLDER "-": the text of standard input
+    std::string StdinName = kStandardInputName;
 };
 
 // Leaves out of the list what this run writes itself: the reports' own
@@ -203,6 +215,8 @@ std::unique_ptr<TFindingPrinter> MakePrinter(const TFormat* format) {
     return format->Make([](std::string_view text) { Print(stdout, text); });
 }
 
+std::int64_t ScanFolder(const TCommand& command);
+
 int Scan(const TCommand& command) {
     // Output the shell has redirected onto a report would write over it: the
     // run is refused before a byte reaches either. A message meant for a
@@ -218,6 +232,23 @@ int Scan(const TCommand& command) {
         error.NameFile(ontoReport.Report);
         throw error;
     }
+    std::int64_t findings =
+        command.FromStdin
+            ? ScanStandardInput(command.StdinName,
+                                [](const TBracketFinding& finding, const TEditorPosition& at) {
+                                    if (printer) printer->Finding(finding, at);
+                                })
+            : ScanFolder(command);
+    if (printer) {
+        printer->End({});
+        printer.reset();
+    }
+    // Standard output belongs to the findings when they are printed.
+    Print(!command.Format ? stdout : stderr, "Počet nálezů: " + std::to_string(findings) + "\n");
+    return findings == 0 ? kExitClean : kExitFindings;
+}
+
+std::int64_t ScanFolder(const TCommand& command) {
     const std::string folderPath = FolderPathToScan(command.Folder);
     // The reports go to the working directory; every listed path is absolute.
     if (!command.OutputDir.empty())
@@ -244,13 +275,7 @@ int Scan(const TCommand& command) {
     // the reports are complete then.
     if (int signal = PendingScanStop()) throw EScanInterrupted(signal);
     EndProgressLine();
-    if (printer) {
-        printer->End({});
-        printer.reset();
-    }
-    // Standard output belongs to the findings when they are printed.
-    Print(!command.Format ? stdout : stderr, "Počet nálezů: " + std::to_string(findings) + "\n");
-    return findings == 0 ? kExitClean : kExitFindings;
+    return findings;
 }
 
 // Shows a text on standard error (errorStream), if it can still be written,
@@ -264,7 +289,15 @@ int Report(const std::string& text, int exitCode) {
     return exitCode;
 }
 
-enum TLongOption { kOptionVersion = 256, kOptionOutputDir, kOptionNoReports, kOptionFormat };
+enum TLongOption {
+    kOptionVersion = 256,
+    kOptionOutputDir,
+    kOptionNoReports,
+    kOptionFormat,
+    kOptionStdinName,
+    kOptionLsp,
+    kOptionStdio,
+};
 
 // A mistake in the arguments: what was wrong, then the usage.
 int UsageError(const std::string& what) {
@@ -279,9 +312,14 @@ int Run(int argc, char** argv, TCommand& command) {
         {"output-dir", required_argument, nullptr, kOptionOutputDir},
         {"no-reports", no_argument, nullptr, kOptionNoReports},
         {"format", required_argument, nullptr, kOptionFormat},
+        {"stdin-name", required_argument, nullptr, kOptionStdinName},
+        {"lsp", no_argument, nullptr, kOptionLsp},
+        {"stdio", no_argument, nullptr, kOptionStdio},
         {nullptr, 0, nullptr, 0},
     };
     ::opterr = 0; // the command says what was wrong itself
+    const char* stdinName = nullptr;
+    bool languageServer = false, overStdio = false;
     // The option getopt_long has just read, as it was written.
     auto given = [&] {
         std::string text = argv[::optind - 1];
@@ -306,6 +344,13 @@ int Run(int argc, char** argv, TCommand& command) {
             command.Format = named;
             break;
         }
+        case kOptionStdinName:
+            if (*::optarg == '\0') return UsageError("option '" + given() + "' needs a value");
+            stdinName = ::optarg;
+            break;
+        case kOptionLsp: languageServer = true; break;
+        // The channel language clients may name; standard input and output are the only one.
+        case kOptionStdio: overStdio = true; break;
         case ':': return UsageError("option '" + given() + "' needs a value");
         default:
             return UsageError(
@@ -316,7 +361,24 @@ int Run(int argc, char** argv, TCommand& command) {
     if (argc - ::optind > 1)
         return UsageError("only one folder can be given, not also '" +
                           std::string(argv[::optind + 1]) + "'");
+    if (overStdio && !languageServer) return UsageError("option '--stdio' goes with '--lsp'");
+    if (languageServer) {
+        if (argc != (overStdio ? 3 : 2))
+            return UsageError("option '--lsp' takes no other option and no folder");
+        return ServeLanguageServer(ReadStandardInput,
+                                   [](std::string_view bytes) { Print(stdout, bytes); });
+    }
     if (::optind < argc) command.Folder = argv[::optind];
+    command.FromStdin = command.Folder == kStandardInputName;
+    if (stdinName && !command.FromStdin)
+        return UsageError("option '--stdin-name' names standard input, given as FOLDER '-'");
+    if (command.FromStdin) {
+        if (command.Recursive || !command.OutputDir.empty())
+            return UsageError(
+                "standard input ('-') takes neither '--recursive' nor '--output-dir'");
+        if (stdinName) command.StdinName = stdinName;
+        command.WriteReports = false;
+    }
     return Scan(command);
 }
 

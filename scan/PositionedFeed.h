@@ -9,12 +9,13 @@
 namespace kolbrant {
 
 // Follows where an editor is in a file, byte by byte: lines end at LF, CR LF
-// or a lone CR; line and column (in bytes) count from 1.
+// or a lone CR; line and column (in bytes) count from 1, the offset from 0.
 class TEditorCursor {
 public:
     const TEditorPosition& Position() const { return position_; }
 
     void Pass(std::uint8_t b) {
+        ++position_.Offset;
         if (b == '\n' && afterCr_) {
             afterCr_ = false; // the LF of a CR LF: the line ended at the CR
             return;

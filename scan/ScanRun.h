@@ -40,6 +40,7 @@ struct TFileProgress {
 struct TEditorPosition {
     std::int64_t Line = 1;
     std::int64_t Column = 1;
+    std::int64_t Offset = 0; // the bytes of the file before it
 };
 
 // What the headless command may ask of a run beyond the window's.

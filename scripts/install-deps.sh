@@ -41,6 +41,7 @@ packages=(
     qt6-base-dev          # Qt 6 Core and Widgets, Qt Test
     qt6-translations-l10n # Qt's own texts in Czech (the boxes' buttons)
     libgtest-dev          # GoogleTest
+    nlohmann-json3-dev    # JSON for the language server (header-only; the cross-build's too)
     fonts-dejavu-core     # a font for the window, also on the offscreen platform
     clang libclang-rt-14-dev # clang and its libFuzzer, for the kernels' fuzz target
     git pre-commit        # the pre-commit hook's test
@@ -50,6 +51,7 @@ packages=(
     xvfb xauth openbox    # the window's tests on an X server with a window manager,
     xdotool wmctrl x11-utils imagemagick # driven and looked at as a user would
     at-spi2-core dbus-daemon python3-pyatspi # the window read by a screen reader's client
+    neovim emacs-nox elpa-eglot # editors as clients of the language server, in its tests
 )
 
 # npm installs the SARIF validator for its test; a Node.js of another origin

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 #ifndef _WIN32
@@ -69,8 +70,12 @@ struct TProcessResult {
 };
 
 struct TProcessOptions {
+    // Bytes written into a pipe that is the process's standard input, then
+    // closed; without them standard input is /dev/null (NUL).
+    std::optional<std::string> Stdin;
 #ifndef _WIN32
     std::vector<std::string> Environment;    // "NAME=value", added to the test's own
+    int StdinFd = -1;                        // a given descriptor as standard input
     int StdoutFd = -1, StderrFd = -1;        // given descriptors instead of collecting the output
     bool StdoutClosed = false;               // no standard output, as a shell's ">&-" leaves it
     long FileSizeLimit = -1;                 // RLIMIT_FSIZE in bytes; -1 leaves it
@@ -80,7 +85,8 @@ struct TProcessOptions {
 };
 
 // Runs a program with these arguments in a working directory, standard input
-// from /dev/null (NUL on Windows), and collects what it printed.
+// from /dev/null (NUL on Windows) unless options give it, and collects what
+// it printed.
 TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingDir,
                           const TProcessOptions& options = {});
 

@@ -1,5 +1,6 @@
 #include "TestFiles.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kolbrant::test {
@@ -49,10 +51,15 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::strin
                           const TProcessOptions& options) {
     TTempDir output;
     std::string outPath = output / "stdout", errPath = output / "stderr";
+    int stdinPipe[2] = {-1, -1};
+    if (options.Stdin && ::pipe2(stdinPipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        int in = ::open("/dev/null", O_RDONLY);
+        int in = options.Stdin          ? ::dup(stdinPipe[0])
+                 : options.StdinFd >= 0 ? options.StdinFd
+                                        : ::open("/dev/null", O_RDONLY);
         int out = options.StdoutFd >= 0
                       ? options.StdoutFd
                       : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -85,9 +92,26 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::strin
         ::execv(args[0], args.data());
         ::_exit(127);
     }
+    std::thread stdinWriter;
+    if (options.Stdin) {
+        ::close(stdinPipe[0]);
+        // A process that leaves without reading it all makes the write fail
+        // (EPIPE) rather than end the test.
+        std::signal(SIGPIPE, SIG_IGN);
+        // Written while the process runs, which may read no more than a pipe holds.
+        stdinWriter = std::thread([fd = stdinPipe[1], &bytes = *options.Stdin] {
+            for (std::size_t done = 0; done < bytes.size();) {
+                ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+                if (wrote <= 0) break; // the process left without reading it all
+                done += static_cast<std::size_t>(wrote);
+            }
+            ::close(fd);
+        });
+    }
     if (options.WhileRunning) options.WhileRunning(pid);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    if (stdinWriter.joinable()) stdinWriter.join();
     TProcessResult result;
     result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

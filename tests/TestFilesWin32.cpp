@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 namespace kolbrant::test {
 
@@ -82,11 +83,19 @@ TWriteLock::~TWriteLock() {
 }
 
 TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingDir,
-                          const TProcessOptions&) {
+                          const TProcessOptions& options) {
     TTempDir output;
     std::wstring outPath = WideFromUtf8(output / "stdout"),
                  errPath = WideFromUtf8(output / "stderr");
-    HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE in = INVALID_HANDLE_VALUE, stdinWriteEnd = INVALID_HANDLE_VALUE;
+    if (options.Stdin) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        if (!::CreatePipe(&in, &stdinWriteEnd, &inherit, 0) ||
+            !::SetHandleInformation(stdinWriteEnd, HANDLE_FLAG_INHERIT, 0))
+            throw std::runtime_error("cannot make a child's standard input");
+    } else {
+        in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    }
     HANDLE out = InheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE err = InheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
     std::wstring commandLine;
@@ -105,8 +114,25 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::strin
     ::CloseHandle(in);
     ::CloseHandle(out);
     ::CloseHandle(err);
-    if (!started) throw std::runtime_error("cannot start " + argv[0]);
+    // Written while the process runs, which may read no more than a pipe holds.
+    std::thread stdinWriter;
+    if (options.Stdin)
+        stdinWriter = std::thread([stdinWriteEnd, &bytes = *options.Stdin] {
+            for (std::size_t done = 0; done < bytes.size();) {
+                DWORD wrote = 0;
+                if (!::WriteFile(stdinWriteEnd, bytes.data() + done,
+                                 static_cast<DWORD>(bytes.size() - done), &wrote, nullptr))
+                    break; // the process left without reading it all
+                done += wrote;
+            }
+            ::CloseHandle(stdinWriteEnd);
+        });
+    if (!started) {
+        if (stdinWriter.joinable()) stdinWriter.join();
+        throw std::runtime_error("cannot start " + argv[0]);
+    }
     ::WaitForSingleObject(process.hProcess, INFINITE);
+    if (stdinWriter.joinable()) stdinWriter.join();
     DWORD exitCode = 0;
     ::GetExitCodeProcess(process.hProcess, &exitCode);
     ::CloseHandle(process.hThread);

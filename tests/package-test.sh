@@ -42,6 +42,18 @@ out=$(cd "$work" && "$scan" --no-reports --format=gnu fixture 2>/dev/null) || st
 [[ $status -eq 1 && "$out" == *"a.c:1:1: warning: blok chybí 1x pravá kulatá závorka - )" ]] ||
     fail "the scan (exit $status): $out"
 
+# The same command is the language server: initialize answered, shutdown
+# and exit end it with 0.
+frame() { printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
+status=0
+served=$( {
+    frame '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'
+    frame '{"jsonrpc":"2.0","id":2,"method":"shutdown"}'
+    frame '{"jsonrpc":"2.0","method":"exit"}'
+} | "$scan" --lsp) || status=$?
+[[ $status -eq 0 && "$served" == *'"serverInfo":{"name":"kolbrant-scan","version":"0.3"}'* ]] ||
+    fail "--lsp (exit $status): $served"
+
 launcher=$work/unpacked/usr/libexec/kolbrant/kolbrant-launcher
 grep -q '^exec "/usr/bin/kolbrant"' "$launcher" || fail "the launcher does not start /usr/bin/kolbrant"
 grep -qx 'Exec="/usr/libexec/kolbrant/kolbrant-launcher"' \

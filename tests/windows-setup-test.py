@@ -8,6 +8,7 @@ folder of its own (wine links Documents and Desktop to it), and removes both
 at the end. What is checked is read where Windows keeps it: the files, the
 registry (reg query), the shortcut's own bytes.
 """
+import json
 import os
 import re
 import shutil
@@ -52,9 +53,10 @@ class Prefix:
         subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
         shutil.rmtree(self.root, ignore_errors=True)
 
-    def run(self, *argv, check=True, timeout=120):
-        result = subprocess.run(list(argv), env=self.env, stdin=subprocess.DEVNULL,
-                                capture_output=True, timeout=timeout)
+    def run(self, *argv, check=True, timeout=120, input=None):
+        streams = {"stdin": subprocess.DEVNULL} if input is None else {"input": input}
+        result = subprocess.run(list(argv), env=self.env, capture_output=True, timeout=timeout,
+                                **streams)
         if check and result.returncode != 0:
             raise Failure(f"{argv} exited {result.returncode}: {result.stderr.decode(errors='replace')}")
         return result
@@ -202,6 +204,16 @@ def case_command(p, build, setup):
     p.setup(setup)
     after = p.cmd("kolbrant-scan --version")
     expect(after == f"kolbrant-scan {VERSION}\n", f"printed {after!r}")
+    # Started by name as an editor starts its language server: initialize is
+    # answered on the pipe, shutdown and exit end it with 0.
+    messages = [{"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}},
+                {"jsonrpc": "2.0", "id": 2, "method": "shutdown"}, {"jsonrpc": "2.0", "method": "exit"}]
+    bodies = [json.dumps(m).encode() for m in messages]
+    served = p.run("wine", "cmd", "/c", "kolbrant-scan --lsp", check=False,
+                   input=b"".join(b"Content-Length: %d\r\n\r\n" % len(b) + b for b in bodies))
+    subprocess.run(["wineserver", "-w"], env=p.env, timeout=120)
+    expect(served.returncode == 0 and b'"serverInfo":{"name":"kolbrant-scan","version":"0.3"}' in served.stdout,
+           f"--lsp exited {served.returncode}: {served.stdout[:300]!r}")
 
 
 def case_window(p, build, setup):

@@ -117,7 +117,8 @@ void TFindingsWindow::CopySelectedRows() {
     for (const QModelIndex& index : rows)
         text += model_->List()->GnuLine(static_cast<std::size_t>(index.row())) + "\n";
     if (!text.empty())
-        Application->CallHandler([&] { Application->CopyText(QFile::decodeName(text.c_str()).toStdString()); });
+        Application->CallHandler(
+            [&] { Application->CopyText(QFile::decodeName(text.c_str()).toStdString()); });
 }
 
 } // namespace kolbrant
