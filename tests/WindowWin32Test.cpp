@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Contrast.h"
+#include "FindingsWindow.h"
 #include "ScanRun.h"
 #include "TestFiles.h"
 #include "TextFile.h"
@@ -721,6 +722,91 @@ TEST_F(MainWindow, TheResultOfARunAndWhatCanBeDoneWithIt) {
     Application->SetDesktopHooks({});
 }
 
+// Presses keys as the window gets them, with Ctrl held where asked.
+void PressKey(HWND window, UINT key, bool withControl) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = withControl ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+    ::PostMessageW(window, WM_KEYDOWN, key, 1);
+    Application->ProcessMessages();
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+}
+
+// The findings of a run in a window of their own, a row a finding at the
+// line an editor shows it; a column's head sorts, Enter opens the row's
+// file, Ctrl+C copies the selected rows as --format=gnu lines.
+TEST_F(MainWindow, TheFindingsInAWindowOfTheirOwn) {
+    std::string folder = Folder("src", 0);
+    WriteFile(folder + "\\b.c", "int x;\n\n  {(\n}\n");
+    WriteFile(folder + "\\a.c", "{]}\r\n{[}");
+    std::vector<std::string> opened;
+    Application->SetDesktopHooks({[&](const std::string& path) {
+                                      opened.push_back(path);
+                                      return true;
+                                  },
+                                  nullptr, nullptr});
+    OpenWindowOn(folder);
+    EXPECT_FALSE(Form1->FindingsButton->Enabled()) << "no run yet";
+    ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(Form1->FindingsButton->Enabled());
+    ::SendMessageW(Form1->FindingsButton->Handle(), BM_CLICK, 0, 0);
+    Application->ProcessMessages();
+    ASSERT_TRUE(Form1->FindingsWindow && Form1->FindingsWindow->Visible());
+    TFindingsWindow& window = *Form1->FindingsWindow;
+    EXPECT_EQ(WindowTextOf(window.Handle()), "Nálezy — 3");
+    EXPECT_EQ(::GetWindow(window.Handle(), GW_OWNER), Form1->Handle());
+    HWND view = window.View();
+    auto row = [&](int r) {
+        std::string text;
+        for (int column = 0; column < 3; ++column) {
+            wchar_t cell[200] = {};
+            ListView_GetItemText(view, r, column, cell, 200);
+            text += (column ? " " : "") + Utf8FromWide(cell);
+        }
+        return text;
+    };
+    ASSERT_EQ(ListView_GetItemCount(view), 3);
+    EXPECT_EQ(row(0), "a.c 1 1x levá hranatá závorka - [");
+    EXPECT_EQ(row(1), "a.c 2 1x pravá hranatá závorka - ]");
+    EXPECT_EQ(row(2), "b.c 3 1x pravá kulatá závorka - )") << "the line an editor shows";
+    auto clickHead = [&](int column) {
+        NMLISTVIEW click{};
+        click.hdr = {view, static_cast<UINT_PTR>(::GetDlgCtrlID(view)), LVN_COLUMNCLICK};
+        click.iItem = -1;
+        click.iSubItem = column;
+        ::SendMessageW(window.Handle(), WM_NOTIFY, click.hdr.idFrom,
+                       reinterpret_cast<LPARAM>(&click));
+    };
+    clickHead(0);
+    EXPECT_EQ(row(0), "a.c 1 1x levá hranatá závorka - [");
+    clickHead(0);
+    EXPECT_EQ(row(0), "b.c 3 1x pravá kulatá závorka - )") << "a second click: the other way";
+
+    ::SetFocus(view);
+    PressKey(view, VK_RETURN, false);
+    EXPECT_EQ(opened, std::vector<std::string>{folder + "\\b.c"});
+    PressKey(view, 'A', true);
+    PressKey(view, 'C', true);
+    std::string copied;
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    if (HANDLE text = ::GetClipboardData(CF_UNICODETEXT)) {
+        copied = Utf8FromWide(static_cast<const wchar_t*>(::GlobalLock(text)));
+        ::GlobalUnlock(text);
+    }
+    ::CloseClipboard();
+    EXPECT_EQ(copied,
+              folder + "\\b.c:3:3: warning: blok chybí 1x pravá kulatá závorka - )\r\n" + folder +
+                  "\\a.c:1:1: warning: blok chybí 1x levá hranatá závorka - [\r\n" + folder +
+                  "\\a.c:2:1: warning: blok chybí 1x pravá hranatá závorka - ]\r\n");
+    EXPECT_EQ(WindowTextOf(view), "Nálezy") << "what screen readers name it by";
+    PressKey(view, VK_ESCAPE, false);
+    EXPECT_FALSE(window.Visible()) << "Esc hides it";
+    EXPECT_TRUE(::IsWindow(window.Handle()));
+    Application->SetDesktopHooks({});
+}
+
 // A run that cannot start, over a folder deleted since it was shown or with
 // a report another program holds, names what failed, says that the last
 // reports stay, and leaves them byte for byte.
@@ -859,18 +945,6 @@ TEST_F(MainWindow, ADocumentWithoutAProgramOpensInNotepad) {
     }
     ASSERT_NE(notepad, nullptr) << "no Notepad showed the file";
     ::PostMessageW(notepad, WM_CLOSE, 0, 0);
-}
-
-// Presses keys as the window gets them, with Ctrl held where asked.
-void PressKey(HWND window, UINT key, bool withControl) {
-    BYTE keys[256] = {};
-    ::GetKeyboardState(keys);
-    keys[VK_CONTROL] = withControl ? 0x80 : 0;
-    ::SetKeyboardState(keys);
-    ::PostMessageW(window, WM_KEYDOWN, key, 1);
-    Application->ProcessMessages();
-    keys[VK_CONTROL] = 0;
-    ::SetKeyboardState(keys);
 }
 
 // A folder is reached by dropping it (a file: its folder) or by typing its
