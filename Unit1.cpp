@@ -388,7 +388,9 @@ void TForm1::ShowAbout() {
             "F5 – znovu načte složky\n"
             "Ctrl+L – přejde do složky podle cesty\n"
             "F1 – tyto informace\n"
-            "Alt+G, nebo Enter ve stromu, v seznamu či na „Go!“ – spustí prohledávání");
+            "Alt+G, nebo Enter ve stromu, v seznamu či na „Go!“ – spustí prohledávání\n"
+            "Alt+Z nebo Esc – zastaví prohledávání\n"
+            "Alt+N – ukáže nálezy; v jejich okně Enter otevře soubor, Ctrl+C zkopíruje řádky");
 }
 
 // Each file's count is set at once; the screen takes it with the next frame

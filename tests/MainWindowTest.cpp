@@ -541,6 +541,8 @@ TEST_F(MainWindow, TheFindingsInAWindowOfTheirOwn) {
                   "/a.c:1:1: warning: blok chybí 1x levá hranatá závorka - [\n" + folder +
                   "/a.c:2:1: warning: blok chybí 1x pravá hranatá závorka - ]\n");
     EXPECT_EQ(window.View()->accessibleName(), "Nálezy");
+    QTest::keyClick(window.View(), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible()) << "Esc hides it";
     Application->SetDesktopHooks({});
 }
 

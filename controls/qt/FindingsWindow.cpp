@@ -89,6 +89,8 @@ TFindingsWindow::TFindingsWindow(TForm* owner)
     auto* copy = new QShortcut(QKeySequence::Copy, view_);
     copy->setContext(Qt::WidgetShortcut);
     connect(copy, &QShortcut::activated, this, [this] { CopySelectedRows(); });
+    auto* hide = new QShortcut(Qt::Key_Escape, this);
+    connect(hide, &QShortcut::activated, this, &QWidget::close);
 }
 
 TFindingsWindow::~TFindingsWindow() = default;

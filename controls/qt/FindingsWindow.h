@@ -17,7 +17,8 @@ class TForm;
 // row a finding (its file, the line where an editor shows it, what is
 // missing), sorted by a click on a column's head. Enter or a double click
 // opens the row's file with the desktop's program; Ctrl+C copies the
-// selected rows as kolbrant-scan --format=gnu lines. The list is a view of
+// selected rows as kolbrant-scan --format=gnu lines; Esc hides the window
+// as its close button does. The list is a view of
 // the model's rows: a million findings scroll as a few do.
 class TFindingsWindow : public QWidget {
 public:
