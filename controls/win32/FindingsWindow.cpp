@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Control.h"
 #include "Form.h"
+#include "Layout.h"
 
 namespace kolbrant {
 
@@ -36,8 +37,8 @@ TFindingsWindow::TFindingsWindow(TForm* owner) : owner_(owner) {
                                   LVS_SHOWSELALWAYS,
                               0, 0, 0, 0, handle_, nullptr, instance, nullptr);
     ::SendMessageW(view_, WM_SETFONT, reinterpret_cast<WPARAM>(owner->Font()), FALSE);
-    ListView_SetExtendedListViewStyle(
-        view_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
+    ListView_SetExtendedListViewStyle(view_,
+                                      LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
     for (int i = 0; i < kColumnCount; ++i) {
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
@@ -46,6 +47,22 @@ TFindingsWindow::TFindingsWindow(TForm* owner) : owner_(owner) {
         column.pszText = const_cast<wchar_t*>(kColumns[i].Text);
         column.iSubItem = i;
         ListView_InsertColumn(view_, i, &column);
+    }
+    // Over the main window, a little lower and to the right of its corner,
+    // and inside its monitor's work area.
+    RECT ownerRect{};
+    ::GetWindowRect(owner->Handle(), &ownerRect);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (::GetMonitorInfoW(::MonitorFromWindow(owner->Handle(), MONITOR_DEFAULTTONEAREST),
+                          &monitor)) {
+        const RECT& area = monitor.rcWork;
+        TBounds placed =
+            FittedBounds({ownerRect.left + owner->Scale(40), ownerRect.top + owner->Scale(40),
+                          owner->Scale(760), owner->Scale(420)},
+                         {area.left, area.top, area.right - area.left, area.bottom - area.top});
+        ::SetWindowPos(handle_, nullptr, placed.Left, placed.Top, placed.Width, placed.Height,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
     }
     // What screen readers name the list by.
     ::SetWindowTextW(view_, L"Nálezy");
