@@ -175,7 +175,7 @@ void TForm1::ShowReportButtons() {
 void TForm1::FindingsButtonClick() {
     if (!Form1->lastRun_) return;
     if (!Form1->FindingsWindow) Form1->FindingsWindow = std::make_unique<TFindingsWindow>(Form1);
-    Form1->FindingsWindow->ShowFindings(std::make_unique<TFindingsList>(*Form1->lastRun_));
+    Form1->FindingsWindow->ShowFindings(std::make_unique<TFindingsList>(Form1->lastRun_));
 }
 
 // The window is never smaller than 640 x 480, but on a screen whose free
@@ -275,7 +275,7 @@ void TForm1::Button1Click() {
         // done. A signal's stop ends the program.
         if (stop.Signal() != kStopAsked) throw;
         ClearScanStop();
-        Form1->lastRun_ = std::move(run);
+        Form1->lastRun_ = std::make_shared<const TRunFindings>(std::move(run));
         Form1->ResultLabel->SetCaption("Přerušeno — " + RunCountsText(Form1->runProgress_));
         Form1->ResultLabel->Repaint();
         return;
@@ -283,7 +283,7 @@ void TForm1::Button1Click() {
         Form1->ResultLabel->SetCaption(reportsEmptied ? kRunFailed : kRunNotStarted);
         throw;
     }
-    Form1->lastRun_ = std::move(run);
+    Form1->lastRun_ = std::make_shared<const TRunFindings>(std::move(run));
     Form1->ShowRunResult(findings);
 }
 

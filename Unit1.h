@@ -80,7 +80,7 @@ private:
     // A path typed after Ctrl+L that could not be reached, shown again next time.
     std::string retyped_;
     // The findings of the last run that wrote its reports whole, when there was one.
-    std::optional<TRunFindings> lastRun_;
+    std::shared_ptr<const TRunFindings> lastRun_;
 };
 
 // The one main window; set before its creation code runs.

@@ -45,16 +45,16 @@ void PlaceFindingsOfFile(const std::string& path, std::size_t first, std::size_t
 
 } // namespace
 
-TFindingsList::TFindingsList(TRunFindings findings)
-    : findings_(std::move(findings)), places_(findings_.Count()), order_(findings_.Count()) {
+TFindingsList::TFindingsList(std::shared_ptr<const TRunFindings> findings)
+    : findings_(std::move(findings)), places_(findings_->Count()), order_(findings_->Count()) {
     std::iota(order_.begin(), order_.end(), 0);
     // A file's findings stand together in the reports' order.
-    for (std::size_t first = 0; first < findings_.Count();) {
-        std::string_view path = findings_.At(first).FilePath;
+    for (std::size_t first = 0; first < findings_->Count();) {
+        std::string_view path = findings_->At(first).FilePath;
         std::size_t last = first + 1;
-        while (last < findings_.Count() && findings_.At(last).FilePath.data() == path.data())
+        while (last < findings_->Count() && findings_->At(last).FilePath.data() == path.data())
             ++last;
-        PlaceFindingsOfFile(std::string(path), first, last, findings_, places_);
+        PlaceFindingsOfFile(std::string(path), first, last, *findings_, places_);
         first = last;
     }
 }
@@ -65,7 +65,7 @@ std::string TFindingsList::FilePath(std::size_t row) const {
 
 std::string TFindingsList::FileName(std::size_t row) const {
     std::string path = FilePath(row);
-    return PathBelowFolder(path, findings_.FolderPath()).value_or(path);
+    return PathBelowFolder(path, findings_->FolderPath()).value_or(path);
 }
 
 std::string TFindingsList::MissingText(std::size_t row) const {
@@ -84,7 +84,7 @@ std::string TFindingsList::GnuLine(std::size_t row) const {
 
 void TFindingsList::SortBy(TColumn column, bool ascending) {
     auto key = [&](std::uint32_t a, std::uint32_t b) {
-        TBracketFinding first = findings_.At(a), second = findings_.At(b);
+        TBracketFinding first = findings_->At(a), second = findings_->At(b);
         switch (column) {
         case kFileColumn: return first.FilePath < second.FilePath;
         case kLineColumn: return places_[a].Line < places_[b].Line;

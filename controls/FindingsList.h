@@ -3,6 +3,7 @@
 #include "RunFindings.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,14 @@ class TFindingsList {
 public:
     enum TColumn { kFileColumn, kLineColumn, kMissingColumn };
 
-    explicit TFindingsList(TRunFindings findings);
+    // The run's findings are shared, not copied: a million of them take
+    // 32 MB.
+    explicit TFindingsList(std::shared_ptr<const TRunFindings> findings);
 
     std::size_t Count() const { return order_.size(); }
 
     // The folder the run scanned.
-    const std::string& FolderPath() const { return findings_.FolderPath(); }
+    const std::string& FolderPath() const { return findings_->FolderPath(); }
 
     // A row's file: its path relative to the folder scanned (raw bytes; the
     // full path where it lies elsewhere), and its full path.
@@ -51,9 +54,9 @@ private:
     };
 
     const TPlace& Place(std::size_t row) const { return places_[order_[row]]; }
-    TBracketFinding Finding(std::size_t row) const { return findings_.At(order_[row]); }
+    TBracketFinding Finding(std::size_t row) const { return findings_->At(order_[row]); }
 
-    TRunFindings findings_;
+    std::shared_ptr<const TRunFindings> findings_;
     std::vector<TPlace> places_;       // by finding, in the reports' order
     std::vector<std::uint32_t> order_; // the findings of the rows shown
 };

@@ -24,7 +24,7 @@ TFindingsList ListOf(const test::TTempDir& folder,
     TScanOptions options;
     options.OnFindingWritten = [&](const TBracketFinding& f) { findings.Add(f); };
     RunBracketScan(folder.Path(), paths, nullptr, options);
-    return TFindingsList(std::move(findings));
+    return TFindingsList(std::make_shared<const TRunFindings>(std::move(findings)));
 }
 
 // Each row names its file below the folder, the line and column where an
@@ -87,7 +87,7 @@ TEST(FindingsList, AFindingTheFileNoLongerHoldsIsPlacedNowhere) {
         RunBracketScan(folder.Path(), {folder / "a.c"}, nullptr, options);
     }
     test::WriteFile(folder / "a.c", "{(}");
-    TFindingsList list(std::move(findings));
+    TFindingsList list(std::make_shared<const TRunFindings>(std::move(findings)));
     ASSERT_EQ(list.Count(), 1u);
     EXPECT_EQ(list.Line(0), 0);
 }
