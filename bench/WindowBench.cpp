@@ -1,19 +1,27 @@
-// window-bench BIG_FOLDER RUN_FOLDER, on the platform QT_QPA_PLATFORM names:
+// window-bench BIG_FOLDER RUN_FOLDER [FINDINGS_FOLDER], on the platform
+// QT_QPA_PLATFORM names:
 //  - the time from setting the folder tree's path to BIG_FOLDER until the
 //    file list has painted its files;
 //  - the time of a "Go!" run over RUN_FOLDER through the window, against the
-//    same run without a window (RunBracketScan on the same list).
+//    same run without a window (RunBracketScan on the same list);
+//  - with FINDINGS_FOLDER, a folder of many findings: its "Go!" run, the
+//    opening of the findings window until it has painted, a sort by the file
+//    column, and what the window's list holds in memory.
 // Each figure is the median of five runs, in milliseconds.
 
 #include "Application.h"
+#include "FindingsWindow.h"
 #include "ScanRun.h"
 #include "Unit1.h"
 
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -32,11 +40,26 @@ double MedianMilliseconds(const std::function<void()>& prepare, const std::funct
     return times[times.size() / 2];
 }
 
+// The resident memory of the process, in KiB.
+long ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> value;
+            break;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    return value;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: window-bench BIG_FOLDER RUN_FOLDER\n", stderr);
+    if (argc != 3 && argc != 4) {
+        std::fputs("usage: window-bench BIG_FOLDER RUN_FOLDER [FINDINGS_FOLDER]\n", stderr);
         return 2;
     }
     using namespace kolbrant;
@@ -68,5 +91,30 @@ int main(int argc, char** argv) {
     double headless = MedianMilliseconds([] {}, [&] { RunBracketScan(runFolder, files, nullptr); });
     std::printf("run over %zu files: window %.1f ms, without window %.1f ms, ratio %.2f\n",
                 files.size(), window, headless, window / headless);
+    if (argc < 4) return 0;
+
+    form.ShellTreeView1->SetPath(argv[3]);
+    QCoreApplication::processEvents();
+    double run =
+        MedianMilliseconds([] {}, [&] { QTest::mouseClick(form.Button1, Qt::LeftButton); });
+    long before = ResidentKiB();
+    double open = MedianMilliseconds(
+        [&] {
+            if (form.FindingsWindow) form.FindingsWindow->hide();
+        },
+        [&] {
+            QTest::mouseClick(form.FindingsButton, Qt::LeftButton);
+            form.FindingsWindow->repaint();
+        });
+    QTableView& view = *form.FindingsWindow->View();
+    std::printf("%d findings: run %.1f ms, findings window open %.1f ms", view.model()->rowCount(),
+                run, open);
+    double sort = MedianMilliseconds([] {},
+                                     [&] {
+                                         view.sortByColumn(0, Qt::DescendingOrder);
+                                         view.repaint();
+                                     });
+    std::printf(", sort by file %.1f ms, list in memory %.1f MiB\n", sort,
+                static_cast<double>(ResidentKiB() - before) / 1024);
     return 0;
 }
