@@ -33,7 +33,11 @@ public:
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!list_ || !index.isValid() || role != Qt::DisplayRole) return {};
+        if (!list_ || !index.isValid()) return {};
+        // Line numbers stand right, as numbers in a column do.
+        if (role == Qt::TextAlignmentRole && index.column() == TFindingsList::kLineColumn)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (role != Qt::DisplayRole) return {};
         auto row = static_cast<std::size_t>(index.row());
         switch (index.column()) {
         case TFindingsList::kFileColumn: return QFile::decodeName(list_->FileName(row).c_str());
