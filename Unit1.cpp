@@ -399,10 +399,10 @@ void TForm1::ShowProgress(const TScanProgress& progress) {
     Form1->Label2->SetCaption(ProgressText(progress.FilesDone, progress.FilesListed));
     Form1->Gauge1->SetProgress(progress.FilesDone);
     Form1->runProgress_ = progress;
-    Form1->ResultLabel->SetCaption(RunCountsText(progress));
     Form1->fileStarted_ = std::chrono::steady_clock::now();
     Form1->progressDue_ = true;
     if (progress.FilesDone == progress.FilesListed) {
+        Form1->ResultLabel->SetCaption(RunCountsText(progress));
         Form1->Label2->Repaint();
         Form1->progressDue_ = false;
         return;
@@ -414,18 +414,21 @@ void TForm1::ShowProgress(const TScanProgress& progress) {
 // a frame, the progress text is painted and the window's other events but
 // input are handled (paints, the window manager's pings), so that the window
 // keeps pace with the display and never looks hung. Painting each file's
-// count at once would cost far more than scanning small files. A file
-// scanned for more than a second shows on the result line how far it is.
+// count at once would cost far more than scanning small files. The result
+// line, made then too, tells the run's counts, or for a file scanned for
+// more than a second how far it is.
 void TForm1::KeepShowing(const TFileProgress* file) {
     auto now = std::chrono::steady_clock::now();
+    if (now - Form1->shownAt_ < kFrame) return;
+    Form1->shownAt_ = now;
     if (file && file->Size > 0 && now - Form1->fileStarted_ >= Form1->SlowFile) {
         std::string name(file->Path.substr(file->Path.find_last_of("/\\") + 1));
         Form1->ResultLabel->SetCaption("Prohledávám " + DisplayPath(name) + " — " +
                                        std::to_string(file->BytesDone * 100 / file->Size) + " %");
         Form1->progressDue_ = true;
+    } else if (Form1->progressDue_) {
+        Form1->ResultLabel->SetCaption(RunCountsText(Form1->runProgress_));
     }
-    if (now - Form1->shownAt_ < kFrame) return;
-    Form1->shownAt_ = now;
     if (Form1->progressDue_) {
         Form1->Label2->Repaint();
         Form1->ResultLabel->Repaint();
