@@ -27,6 +27,14 @@ std::string UnreadableFolderHint(const EInOutError& error) {
     return "Složku nelze číst: " + reason;
 }
 
+// What a run over a folder whose listing failed raises: "Error setting
+// path" for one that is gone, otherwise the listing's error naming it.
+std::exception_ptr RunErrorOfListing(EInOutError& listing, const std::string& path) {
+    bool gone = listing.Code() == 2 || listing.Code() == 3;
+    listing.NameFile(path);
+    return gone ? std::make_exception_ptr(ESettingPath(path)) : std::make_exception_ptr(listing);
+}
+
 } // namespace
 
 std::vector<std::string> FolderFileNames(const std::string& path, std::string& hint,
@@ -38,18 +46,19 @@ std::vector<std::string> FolderFileNames(const std::string& path, std::string& h
         return ListFolderNames(path, TEntryKind::Files);
     } catch (EInOutError& listing) {
         hint = UnreadableFolderHint(listing);
-        bool gone = listing.Code() == 2 || listing.Code() == 3;
-        listing.NameFile(path);
-        error = gone ? std::make_exception_ptr(ESettingPath(path)) : std::current_exception();
+        error = RunErrorOfListing(listing, path);
         return {};
     }
 }
 
 std::exception_ptr FolderListingError(const std::string& path) {
-    std::string hint;
-    std::exception_ptr error;
-    FolderFileNames(path, hint, error);
-    return error;
+    if (path.empty()) return nullptr;
+    try {
+        CheckFolderReadable(path);
+    } catch (EInOutError& listing) {
+        return RunErrorOfListing(listing, path);
+    }
+    return nullptr;
 }
 
 } // namespace kolbrant

@@ -47,8 +47,9 @@ std::vector<std::string> FolderFileNames(const std::string& path, std::string& h
                                          std::exception_ptr& error);
 
 // The error a run over this folder would raise now, as FolderFileNames gives
-// it, or none: the folder is listed again to know, so that one deleted or
-// shut since it was shown is found before a report is touched.
+// it, or none: the folder is read again to know (neither examined nor
+// sorted), so that one deleted or shut since it was shown is found before a
+// report is touched.
 std::exception_ptr FolderListingError(const std::string& path);
 
 } // namespace kolbrant

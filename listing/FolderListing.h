@@ -25,6 +25,11 @@ enum class TEntryKind {
 // folder cannot be read.
 std::vector<std::string> ListFolderNames(const std::string& folderPath, TEntryKind kind);
 
+// Reads a folder's entries to their end as ListFolderNames does, examining
+// and sorting none: raises the EInOutError its listing would (a folder gone,
+// shut or unreadable since it was listed), at the cost of reading it alone.
+void CheckFolderReadable(const std::string& folderPath);
+
 // Whether a folder holds a visible subfolder (or a link to one), as the
 // folder trees show them; false when it cannot be read. Cheap, as file
 // managers ask it for every folder shown: reading stops at the first

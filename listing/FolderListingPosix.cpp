@@ -183,6 +183,12 @@ std::vector<std::string> ListFolderNames(const std::string& folderPath, TEntryKi
     return names;
 }
 
+void CheckFolderReadable(const std::string& folderPath) {
+    TDirectory dir(folderPath);
+    while (dir.Next()) {
+    }
+}
+
 bool HasVisibleSubfolder(const std::string& folderPath) {
     struct stat info {};
     if (::stat(folderPath.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;

@@ -52,39 +52,46 @@ bool ComesFirst(const std::wstring& a, const std::wstring& b) {
 // The names of one folder's visible entries of one kind, in Explorer's order.
 // Hidden and system entries are left out, as Explorer shows a folder by
 // default.
-std::vector<std::wstring> ListEntries(const std::string& folderPath, TEntryKind kind) {
+// Calls each of a folder's entries, "." and ".." included, in the folder's
+// own order; raises EInOutError when it cannot be read to its end.
+template <class TEach> void ForEachEntry(const std::string& folderPath, TEach each) {
     WIN32_FIND_DATAW entry{};
     HANDLE find =
         ::FindFirstFileExW(SystemPath(JoinPath(folderPath, "*")).c_str(), FindExInfoBasic, &entry,
                            FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    std::vector<std::wstring> names;
     if (find == INVALID_HANDLE_VALUE) {
         DWORD error = ::GetLastError();
         // A drive's root may hold no entry at all, not even "." and "..".
         DWORD attributes = ::GetFileAttributesW(SystemPath(folderPath).c_str());
         if (error == ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES &&
             (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return names;
+            return;
         throw IoErrorFromWin32(error);
     }
-    const bool wantFolders = kind != TEntryKind::Files;
     for (;;) {
-        std::wstring_view name = entry.cFileName;
-        bool hidden = entry.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-        if (name != L"." && name != L".." && !hidden) {
-            // A walk down the tree does not follow links (reparse points).
-            bool link = entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
-            std::optional<bool> isFolder = IsFolder(folderPath, entry);
-            if (isFolder && *isFolder == wantFolders && !(kind == TEntryKind::OwnFolders && link))
-                names.emplace_back(name);
-        }
+        each(entry);
         if (!::FindNextFileW(find, &entry)) {
             DWORD error = ::GetLastError();
             ::FindClose(find);
             if (error != ERROR_NO_MORE_FILES) throw IoErrorFromWin32(error);
-            break;
+            return;
         }
     }
+}
+
+std::vector<std::wstring> ListEntries(const std::string& folderPath, TEntryKind kind) {
+    std::vector<std::wstring> names;
+    const bool wantFolders = kind != TEntryKind::Files;
+    ForEachEntry(folderPath, [&](const WIN32_FIND_DATAW& entry) {
+        std::wstring_view name = entry.cFileName;
+        bool hidden = entry.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+        if (name == L"." || name == L".." || hidden) return;
+        // A walk down the tree does not follow links (reparse points).
+        bool link = entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+        std::optional<bool> isFolder = IsFolder(folderPath, entry);
+        if (isFolder && *isFolder == wantFolders && !(kind == TEntryKind::OwnFolders && link))
+            names.emplace_back(name);
+    });
     std::sort(names.begin(), names.end(), ComesFirst);
     return names;
 }
@@ -105,6 +112,10 @@ bool HasVisibleSubfolder(const std::string& folderPath) {
     } while (!found && ::FindNextFileW(find, &entry));
     ::FindClose(find);
     return found;
+}
+
+void CheckFolderReadable(const std::string& folderPath) {
+    ForEachEntry(folderPath, [](const WIN32_FIND_DATAW&) {});
 }
 
 std::vector<std::string> ListFolderNames(const std::string& folderPath, TEntryKind kind) {
