@@ -292,5 +292,24 @@ TEST(ScanReports, BBCodeReportTextFromTheFindingsIsTheReports) {
     EXPECT_TRUE(BBCodeReportText(findings, marked, text->size()));
 }
 
+// Findings are kept in blocks: those on either side of a block's end, and
+// the files they name, are read back as they were added, also after a move.
+TEST(RunFindings, KeepsEveryFindingAcrossItsBlocks) {
+    const std::string a = "/data/a.c", b = "/data/b.c";
+    TRunFindings kept("/data");
+    const std::int64_t count = 3 * 65536 + 7;
+    for (std::int64_t i = 0; i < count; ++i)
+        kept.Add({i < 65536 ? a : b, i + 1, static_cast<TMissingBracket>(i % 4), i % 9 + 1, 3 * i});
+    TRunFindings moved = std::move(kept);
+    ASSERT_EQ(moved.Count(), static_cast<std::size_t>(count));
+    for (std::int64_t i : {std::int64_t{0}, std::int64_t{65535}, std::int64_t{65536},
+                           std::int64_t{2 * 65536 + 1}, count - 1}) {
+        SCOPED_TRACE(i);
+        TBracketFinding at = moved.At(static_cast<std::size_t>(i));
+        EXPECT_EQ(at, (TBracketFinding{i < 65536 ? a : b, i + 1,
+                                       static_cast<TMissingBracket>(i % 4), i % 9 + 1, 3 * i}));
+    }
+}
+
 } // namespace
 } // namespace kolbrant
