@@ -2,6 +2,7 @@
 // in turn (or transfers less, or brings a signal), and afterwards each report
 // holds a byte prefix of what the complete run writes.
 
+#include "ScanCommand.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ using test::TProcessResult;
 using test::TTempDir;
 using test::WriteFile;
 
-const std::string kCommand = KOLBRANT_SCAN_COMMAND;
+const std::string kCommand = test::ScanCommand();
 const std::string kFaultShim = KOLBRANT_FAULT_SHIM;
 const std::string kMemoryShim = KOLBRANT_MEMORY_SHIM;
 

@@ -1,3 +1,4 @@
+#include "ScanCommand.h"
 #include "TestFiles.h"
 #ifdef _WIN32
 #include "WideText.h"
@@ -29,11 +30,7 @@ using test::TProcessResult;
 using test::TTempDir;
 using test::WriteFile;
 
-#ifdef _WIN32
-const std::string kCommand = test::BesideTestProgram(KOLBRANT_SCAN_COMMAND);
-#else
-const std::string kCommand = KOLBRANT_SCAN_COMMAND;
-#endif
+const std::string kCommand = test::ScanCommand();
 
 TEST(ScanCommand, ExitCodeTellsWhetherBracketsAreMissing) {
     TTempDir work, clean, broken;

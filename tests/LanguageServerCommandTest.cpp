@@ -1,5 +1,6 @@
 // kolbrant-scan --lsp as a client starts it: a process on pipes.
 
+#include "ScanCommand.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,7 @@ using test::TProcessOptions;
 using test::TProcessResult;
 using test::TTempDir;
 
-#ifdef _WIN32
-const std::string kCommand = test::BesideTestProgram(KOLBRANT_SCAN_COMMAND);
-#else
-const std::string kCommand = KOLBRANT_SCAN_COMMAND;
-#endif
+const std::string kCommand = test::ScanCommand();
 
 std::string Framed(const std::string& body) {
     return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;

@@ -500,12 +500,7 @@ TEST_F(MainWindow, TheFindingsInAWindowOfTheirOwn) {
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     WriteFile(folder + "/b.c", "int x;\n\n  {(\n}\n");
     WriteFile(folder + "/a.c", "{]}\r\n{[}");
-    std::vector<std::string> opened;
-    Application->SetDesktopHooks({[&](const std::string& path) {
-                                      opened.push_back(path);
-                                      return true;
-                                  },
-                                  nullptr, nullptr});
+    RecordOpenedDocuments();
     OpenWindow();
     Form1->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
@@ -543,7 +538,6 @@ TEST_F(MainWindow, TheFindingsInAWindowOfTheirOwn) {
     EXPECT_EQ(window.View()->accessibleName(), "Nálezy");
     QTest::keyClick(window.View(), Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible()) << "Esc hides it";
-    Application->SetDesktopHooks({});
 }
 
 // After a run the window tells its result and where the reports are, and
@@ -555,13 +549,7 @@ TEST_F(MainWindow, TheResultOfARunAndWhatCanBeDoneWithIt) {
     ASSERT_EQ(::mkdir(clean.c_str(), 0755), 0);
     WriteFile(folder + "/a.c", "{(}\r\n{]}");
     WriteFile(clean + "/b.c", "{()}");
-    std::vector<std::string> opened;
-    bool opens = true;
-    Application->SetDesktopHooks({[&](const std::string& path) {
-                                      opened.push_back(path);
-                                      return opens;
-                                  },
-                                  nullptr, nullptr});
+    RecordOpenedDocuments();
     OpenWindow();
     EXPECT_EQ(Form1->ResultLabel->Caption(), "");
     EXPECT_FALSE(Form1->OpenReportButton->Enabled());
@@ -625,7 +613,6 @@ TEST_F(MainWindow, TheResultOfARunAndWhatCanBeDoneWithIt) {
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     EXPECT_EQ(errors.size(), 1u);
     EXPECT_EQ(Form1->ResultLabel->Caption(), "Prohledávání selhalo, zprávy jsou neúplné");
-    Application->SetDesktopHooks({});
 }
 
 // A run that cannot start, over a folder deleted since it was shown or with

@@ -1,5 +1,6 @@
 // kolbrant-scan ... -: one text read from standard input, checked alone.
 
+#include "ScanCommand.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,7 @@ using test::TProcessOptions;
 using test::TProcessResult;
 using test::TTempDir;
 
-#ifdef _WIN32
-const std::string kCommand = test::BesideTestProgram(KOLBRANT_SCAN_COMMAND);
-#else
-const std::string kCommand = KOLBRANT_SCAN_COMMAND;
-#endif
+const std::string kCommand = test::ScanCommand();
 
 TProcessResult RunOnStdin(const std::vector<std::string>& arguments, const std::string& text,
                           const std::string& workingDir) {

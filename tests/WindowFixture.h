@@ -92,6 +92,7 @@ protected:
         delete Form1;
         Form1 = nullptr;
         Application->SetErrorBoxHook(nullptr);
+        Application->SetDesktopHooks({});
     }
 
     void OpenWindow() {
@@ -99,11 +100,23 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
     }
 
+    // The documents the window opens are recorded in opened, not opened; the
+    // desktop's program is found while opens holds.
+    void RecordOpenedDocuments() {
+        Application->SetDesktopHooks({[this](const std::string& path) {
+                                          opened.push_back(path);
+                                          return opens;
+                                      },
+                                      nullptr, nullptr});
+    }
+
     std::string Desktop() const { return home / "Desktop"; }
 
     TTempDir home, work;
     TWorkingDirectory cwd{work.Path()};
     std::vector<std::string> errors;
+    std::vector<std::string> opened;
+    bool opens = true;
 };
 
 inline const std::string kTen(10, ' ');

@@ -130,6 +130,18 @@ HGLOBAL DropOf(const std::string& path) {
     return memory;
 }
 
+// The clipboard's Unicode text, in UTF-8; empty when it holds none.
+std::string ClipboardText() {
+    std::string copied;
+    if (!::OpenClipboard(nullptr)) return copied;
+    if (HANDLE text = ::GetClipboardData(CF_UNICODETEXT)) {
+        copied = Utf8FromWide(static_cast<const wchar_t*>(::GlobalLock(text)));
+        ::GlobalUnlock(text);
+    }
+    ::CloseClipboard();
+    return copied;
+}
+
 // Each test works in a folder of its own, which a conf.ini in its working
 // directory opens; error boxes are recorded, never shown.
 class MainWindow : public ::testing::Test {
@@ -142,6 +154,16 @@ protected:
         delete Form1;
         Form1 = nullptr;
         Application->SetErrorBoxHook(nullptr);
+        Application->SetDesktopHooks({});
+    }
+
+    // The documents the window opens are recorded in opened, not opened.
+    void RecordOpenedDocuments() {
+        Application->SetDesktopHooks({[this](const std::string& path) {
+                                          opened.push_back(path);
+                                          return true;
+                                      },
+                                      nullptr, nullptr});
     }
 
     void OpenWindow() {
@@ -180,6 +202,7 @@ protected:
     TTempDir files_, work_;
     TWorkingDirectory cwd_{work_.Path()};
     std::vector<std::string> errors;
+    std::vector<std::string> opened;
 };
 
 TEST_F(MainWindow, StartsOnTheDesktopWithTheDesignLayout) {
@@ -667,12 +690,7 @@ TEST_F(MainWindow, TheResultOfARunAndWhatCanBeDoneWithIt) {
     std::string folder = Folder("src", 0), clean = Folder("cisty", 0);
     WriteFile(folder + "\\a.c", "{(}\r\n{]}");
     WriteFile(clean + "\\b.c", "{()}");
-    std::vector<std::string> opened;
-    Application->SetDesktopHooks({[&](const std::string& path) {
-                                      opened.push_back(path);
-                                      return true;
-                                  },
-                                  nullptr, nullptr});
+    RecordOpenedDocuments();
     OpenWindowOn(folder);
     HWND result = Form1->ResultLabel->Handle();
     EXPECT_EQ(WindowTextOf(result), "");
@@ -690,13 +708,7 @@ TEST_F(MainWindow, TheResultOfARunAndWhatCanBeDoneWithIt) {
 
     // The BBCode report as Unicode text: its Windows-1250 phrases decoded.
     ::SendMessageW(Form1->CopyBBCodeButton->Handle(), BM_CLICK, 0, 0);
-    std::string copied;
-    ASSERT_TRUE(::OpenClipboard(nullptr));
-    if (HANDLE text = ::GetClipboardData(CF_UNICODETEXT)) {
-        copied = Utf8FromWide(static_cast<const wchar_t*>(::GlobalLock(text)));
-        ::GlobalUnlock(text);
-    }
-    ::CloseClipboard();
+    std::string copied = ClipboardText();
     EXPECT_EQ(copied, "[color=#008040][b][u]*** Výstup pro adresář: " + folder +
                           "[/u][/b][/color]\r\n"
                           " - V souboru \"[color=#FF8000]" +
@@ -719,7 +731,6 @@ TEST_F(MainWindow, TheResultOfARunAndWhatCanBeDoneWithIt) {
     ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
     EXPECT_EQ(errors.size(), 1u);
     EXPECT_EQ(WindowTextOf(result), "Prohledávání selhalo, zprávy jsou neúplné");
-    Application->SetDesktopHooks({});
 }
 
 // Presses keys as the window gets them, with Ctrl held where asked.
@@ -741,12 +752,7 @@ TEST_F(MainWindow, TheFindingsInAWindowOfTheirOwn) {
     std::string folder = Folder("src", 0);
     WriteFile(folder + "\\b.c", "int x;\n\n  {(\n}\n");
     WriteFile(folder + "\\a.c", "{]}\r\n{[}");
-    std::vector<std::string> opened;
-    Application->SetDesktopHooks({[&](const std::string& path) {
-                                      opened.push_back(path);
-                                      return true;
-                                  },
-                                  nullptr, nullptr});
+    RecordOpenedDocuments();
     OpenWindowOn(folder);
     EXPECT_FALSE(Form1->FindingsButton->Enabled()) << "no run yet";
     ::SendMessageW(Form1->Button1->Handle(), BM_CLICK, 0, 0);
@@ -789,13 +795,7 @@ TEST_F(MainWindow, TheFindingsInAWindowOfTheirOwn) {
     EXPECT_EQ(opened, std::vector<std::string>{folder + "\\b.c"});
     PressKey(view, 'A', true);
     PressKey(view, 'C', true);
-    std::string copied;
-    ASSERT_TRUE(::OpenClipboard(nullptr));
-    if (HANDLE text = ::GetClipboardData(CF_UNICODETEXT)) {
-        copied = Utf8FromWide(static_cast<const wchar_t*>(::GlobalLock(text)));
-        ::GlobalUnlock(text);
-    }
-    ::CloseClipboard();
+    std::string copied = ClipboardText();
     EXPECT_EQ(copied,
               folder + "\\b.c:3:3: warning: blok chybí 1x pravá kulatá závorka - )\r\n" + folder +
                   "\\a.c:1:1: warning: blok chybí 1x levá hranatá závorka - [\r\n" + folder +
@@ -804,7 +804,6 @@ TEST_F(MainWindow, TheFindingsInAWindowOfTheirOwn) {
     PressKey(view, VK_ESCAPE, false);
     EXPECT_FALSE(window.Visible()) << "Esc hides it";
     EXPECT_TRUE(::IsWindow(window.Handle()));
-    Application->SetDesktopHooks({});
 }
 
 // A run that cannot start, over a folder deleted since it was shown or with
