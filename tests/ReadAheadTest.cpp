@@ -86,20 +86,30 @@ TEST(ReadAhead, GivesEveryFileWholeInListOrder) {
     }
 }
 
-// Many small files through two readers: the order holds however the readers
-// interleave.
-TEST(ReadAhead, KeepsTheOrderOfManySmallFiles) {
+// Many files through two to eight readers: the order holds however the
+// readers interleave, and no piece a reader's ring still holds is written over
+// by the next, whether small pieces are packed many to a ring or large ones
+// go on past its end at its start.
+TEST(ReadAhead, KeepsTheOrderAndBytesOfManyFiles) {
     TTempDir dir;
-    std::vector<std::string> paths;
-    for (int i = 0; i < 600; ++i) {
+    const std::size_t sizes[] = {1, 5000, kPiece, 70000, kPiece + 3, 12, 2 * kPiece - 1};
+    std::vector<std::string> paths, contents;
+    for (std::size_t i = 0; i < 600; ++i) {
+        std::string bytes = std::to_string(i) + ":";
+        std::size_t size = i % 5 == 0 ? sizes[i / 5 % std::size(sizes)] : bytes.size();
+        while (bytes.size() < size)
+            bytes += static_cast<char>('a' + (i + bytes.size()) % 26);
         paths.push_back(dir / (std::to_string(i) + ".s"));
-        WriteFile(paths.back(), std::to_string(i));
+        contents.push_back(bytes.substr(0, std::max(size, std::size_t{1})));
+        WriteFile(paths.back(), contents.back());
     }
-    for (int round = 0; round < 5; ++round) {
-        TReadAhead readAhead(paths, 2);
-        std::vector<TTaken> taken = TakeAll(readAhead, paths.size());
-        for (int i = 0; i < 600; ++i)
-            ASSERT_EQ(taken[static_cast<std::size_t>(i)].Bytes, std::to_string(i));
+    for (unsigned readers : {2u, 8u}) {
+        for (int round = 0; round < 3; ++round) {
+            TReadAhead readAhead(paths, readers);
+            std::vector<TTaken> taken = TakeAll(readAhead, paths.size());
+            for (std::size_t i = 0; i < paths.size(); ++i)
+                ASSERT_EQ(taken[i].Bytes, contents[i]) << "file " << i << ", readers " << readers;
+        }
     }
 }
 

@@ -20,9 +20,12 @@ namespace kolbrant {
 // The files of a run read ahead of their scan by background threads, so that
 // the system's reads (and, for many small files, their opens and closes)
 // overlap the scan of what came before. Each reader takes the next file of the
-// list, opens it as a TInputFile and reads it into a small ring of buffers of
-// its own; the scan takes the pieces back file by file, in list order. Memory
-// stays flat whatever the files' sizes: a fixed ring per reader. Once a file
+// list, opens it as a TInputFile and reads it into a ring of its own; the scan
+// takes the pieces back file by file, in list order. Memory stays flat
+// whatever the files' sizes: a ring of fixed bytes per reader, where a piece
+// takes no more than it holds, so that the ring of a reader of small files
+// holds many. The scan is woken once half a ring is read, and a reader once
+// half its ring is free: small files change hands by the dozen. Once a file
 // finds no descriptor left (RLIMIT_NOFILE, a full system table), every later
 // file is opened only when the scan comes to it, with a descriptor held back
 // from the start for the first of them: only the open of the file the scan
@@ -83,17 +86,22 @@ public:
     static constexpr std::int64_t kHandOverSize = 8 * 1024 * 1024;
 
 private:
-    static constexpr std::uint64_t kSlots = 16; // pieces in a reader's ring
+    static constexpr std::uint64_t kSlots = 64;               // pieces in a reader's ring at most
+    static constexpr std::size_t kRingBytes = 4 * kPieceSize; // the bytes they share
 
     struct TSlot {
         TPiece Piece;
         unsigned char* Buffer = nullptr;
+        // Where the piece lies in its ring's bytes: from Start up to End.
+        std::size_t Start = 0;
+        std::size_t End = 0;
     };
 
     // A reader's ring: the reader writes Produced, the scan Consumed.
     struct TRing {
         std::unique_ptr<unsigned char[]> Memory;
         TSlot Slots[kSlots];
+        std::size_t WriteAt = 0; // where the reader's next piece starts; the reader's alone
         std::atomic<std::uint64_t> Produced{0};
         std::atomic<std::uint64_t> Consumed{0};
         std::atomic<bool> ReaderWaits{false}; // the reader waits for a free slot
@@ -118,6 +126,12 @@ private:
     const TPiece& ReadHere();
     static TPiece* StartPiece(TSlot& slot, std::size_t file);
     TSlot* FreeSlot(TRing& ring);
+    // The bytes of the ring its pieces from consumed on hold (produced
+    // being more).
+    static std::size_t BytesHeld(const TRing& ring, std::uint64_t consumed, std::uint64_t produced);
+    // Where a piece of kPieceSize bytes fits in a ring whose pieces from
+    // consumed on are still held, or kRingBytes when none does.
+    static std::size_t FreeStart(const TRing& ring, std::uint64_t consumed, std::uint64_t produced);
     void Publish(TRing& ring);
     void WakeScan();
     void ReleaseCurrent();
