@@ -1,15 +1,18 @@
 #include "FileBlocks.h"
 
 #include "ChunkedFeed.h"
+#include "DetachedScan.h"
 
 #include <exception>
 #include <limits>
 
 namespace kolbrant {
 
-TFileBlocks::TFileBlocks(const std::vector<std::string>& paths, bool inChunks)
+TFileBlocks::TFileBlocks(const std::vector<std::string>& paths, const TBracketScanner& scanner,
+                         bool inChunks)
     : readAhead_(paths, TReadAhead::DefaultReaders(),
-                 inChunks ? TReadAhead::kHandOverSize : std::numeric_limits<std::int64_t>::max()) {}
+                 inChunks ? TReadAhead::kHandOverSize : std::numeric_limits<std::int64_t>::max(),
+                 inChunks ? &scanner : nullptr) {}
 
 void TFileBlocks::FeedNextFile(TBracketScanner& scanner, const TFileFeed& feed) {
     bool textEnded = false;
@@ -17,7 +20,10 @@ void TFileBlocks::FeedNextFile(TBracketScanner& scanner, const TFileFeed& feed) 
         const TReadAhead::TPiece& piece = readAhead_.Next();
         if (piece.First) feed.Begin(piece.Identity, piece.FileSize);
         // The text ends at the first 0x1A; it and what follows are never fed.
-        if (!textEnded && feed.Feed(piece.Bytes, piece.Size) < piece.Size) {
+        if (piece.Scanned) {
+            TDetachedScanner::Apply(scanner, *piece.Scanned, feed.OnChunkFinding);
+            textEnded = piece.ScannedSize < piece.Size;
+        } else if (!textEnded && feed.Feed(piece.Bytes, piece.Size) < piece.Size) {
             textEnded = true;
             readAhead_.DropRestOfFile();
         }

@@ -16,8 +16,8 @@ unsigned TReadAhead::DefaultReaders() {
 }
 
 TReadAhead::TReadAhead(const std::vector<std::string>& paths, unsigned readers,
-                       std::int64_t handOverSize)
-    : paths_(paths), handOverSize_(handOverSize) {
+                       std::int64_t handOverSize, const TBracketScanner* scanWith)
+    : paths_(paths), handOverSize_(handOverSize), scanWith_(scanWith) {
     std::size_t count = std::min<std::size_t>(std::max(readers, 1u), paths.size());
     for (std::size_t r = 0; r < count; ++r) {
         auto ring = std::make_unique<TRing>();
@@ -76,6 +76,7 @@ void TReadAhead::ReadFile(TRing& ring, std::size_t file) {
         piece->First = first;
         if (first && !OpenFile(file, input, piece->Error)) return;
         bool last = piece->Error ? (piece->Last = true) : ReadPiece(input, *piece, slot->Buffer);
+        if (scanWith_ && first && last) ScanWhole(*slot);
         // The next piece starts on a cache line of its own.
         ring.WriteAt = slot->End = slot->Start + (piece->Size + 63) / 64 * 64;
         Publish(ring);
@@ -180,6 +181,30 @@ bool TReadAhead::ReadPiece(std::shared_ptr<TInputFile>& input, TPiece& piece,
         input.reset();
     }
     return true;
+}
+
+void TReadAhead::ScanWhole(TSlot& slot) const {
+    TPiece& piece = slot.Piece;
+    if (piece.Error || piece.Rest || piece.Size == 0) return;
+    // Scanned in steps, so that a piece of many findings is given up soon,
+    // with what it took released.
+    constexpr std::size_t kStep = 8 * 1024;
+    TDetachedScan& scan = slot.Scan;
+    TDetachedScanner::Start(scan);
+    std::size_t fed = 0;
+    while (fed < piece.Size) {
+        std::size_t size = std::min(kStep, piece.Size - fed);
+        std::size_t took = TDetachedScanner::Scan(*scanWith_, piece.Bytes + fed, size, scan);
+        fed += took;
+        if (scan.Braces.size() > kMostScannedBraces) {
+            scan.Braces.clear();
+            scan.Braces.shrink_to_fit();
+            return;
+        }
+        if (took < size) break; // a 0x1A ends the text
+    }
+    piece.Scanned = &scan;
+    piece.ScannedSize = fed;
 }
 
 const TReadAhead::TPiece& TReadAhead::ReadHere() {

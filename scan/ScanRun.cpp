@@ -56,7 +56,7 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
     // Started once the reports are held, so that no file is read before a
     // run that cannot write them has failed. Where each finding needs its
     // place in the file, no file is scanned in chunks.
-    TFileBlocks blocks(filePaths, !options.OnFinding);
+    TFileBlocks blocks(filePaths, scanner, !options.OnFinding);
 
     // Where each finding needs its place, the places are found from the
     // findings' offsets, as the blocks pass.

@@ -182,6 +182,34 @@ TEST(ScanRun, LargeFilesInChunksGiveTheSameReports) {
     }
 }
 
+// Small files are scanned by the threads that read them, each apart from the
+// files before it, and applied in list order: the reports are those of the
+// files fed one after another, balances carried from file to file, lines
+// counted at CR, a 0x1A ending one file's text, a file of many findings left
+// to the run itself.
+TEST(ScanRun, SmallFilesScannedApartGiveTheSameReports) {
+    const std::string pieces[] = {"{((", "}", "\r", "[", "]]", ")", "{a}", "\x1A", "x\r\n", "}}}"};
+    TTempDir work;
+    TWorkingDirectory cwd(work.Path());
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < 400; ++i) {
+        std::string bytes;
+        for (std::size_t k = 0; k < i % 23; ++k)
+            bytes += pieces[(i * 7 + k * 3) % std::size(pieces)];
+        if (i % 50 == 7) bytes = "{(" + std::string(100, '}'); // more findings than a reader keeps
+        files.push_back(std::to_string(i));
+        WriteFile(files.back(), bytes);
+    }
+    std::int64_t findings = RunBracketScan("/f", files, nullptr);
+    const std::string plain = ReadFile("vystup.txt"), bbcode = ReadFile("vystupBB.txt");
+    TScanOptions fedInOrder; // with places asked for, every byte is fed here
+    fedInOrder.OnFinding = [](const TBracketFinding&, const TEditorPosition&) {};
+    EXPECT_EQ(RunBracketScan("/f", files, nullptr, fedInOrder), findings);
+    EXPECT_GT(findings, 1000);
+    EXPECT_TRUE(ReadFile("vystup.txt") == plain) << "vystup.txt differs";
+    EXPECT_TRUE(ReadFile("vystupBB.txt") == bbcode) << "vystupBB.txt differs";
+}
+
 TScanOptions WithInodes(const std::vector<std::uint64_t>& inodes) {
     TScanOptions options;
     options.FileInodes = &inodes;

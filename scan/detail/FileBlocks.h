@@ -20,9 +20,12 @@ namespace kolbrant {
 // failed read and a failed close are this reader's.
 class TFileBlocks {
 public:
-    // paths must outlive the reader. Without inChunks every file comes as
-    // blocks to feed, a large one too (where each finding needs its place).
-    TFileBlocks(const std::vector<std::string>& paths, bool inChunks);
+    // paths and scanner must outlive the reader. Without inChunks every file
+    // comes as blocks to feed, a large one too (where each finding needs its
+    // place); with it a small file may come scanned by its reader, with
+    // scanner's kernel, and is applied to scanner.
+    TFileBlocks(const std::vector<std::string>& paths, const TBracketScanner& scanner,
+                bool inChunks);
 
     struct TFileFeed {
         // Before the file's first block, with the file's identity where the
@@ -31,7 +34,8 @@ public:
         // A block of the file; returns how many bytes it took: fewer, and the
         // text ended there (a 0x1A), so nothing more of the file is fed.
         std::function<std::size_t(const unsigned char* bytes, std::size_t size)> Feed;
-        // The rest of a large file, scanned in chunks: its findings.
+        // The rest of a large file, scanned in chunks, and a small file
+        // scanned by its reader: their findings.
         std::function<void(const TBracketFinding& finding)> OnChunkFinding;
         // Between two blocks of the file; may raise to stop.
         std::function<void()> BetweenBlocks;

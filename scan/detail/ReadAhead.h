@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DetachedScan.h"
 #include "TextFile.h"
 
 #include <atomic>
@@ -51,13 +52,22 @@ public:
         // A large file's first piece is its last: the file, open and read up
         // to Size, is the scan's to read on and close.
         std::shared_ptr<TInputFile> Rest;
+        // A whole file in one piece, scanned by its reader apart from the
+        // files before it, up to ScannedSize bytes (fewer than Size where a
+        // 0x1A ends its text): the scan applies it instead of feeding the
+        // bytes. Null where the reader left the scan to the scan.
+        const TDetachedScan* Scanned = nullptr;
+        std::size_t ScannedSize = 0;
     };
 
     // Starts `readers` threads (at least one) on the files of paths, which
     // must outlive this object. Where the system gives fewer threads, the
     // files are shared by those it gives; where it gives none, Next reads.
+    // Given a scanner, the readers scan each file that comes whole in one
+    // piece with its kernel (TPiece::Scanned), unless it holds many findings.
     TReadAhead(const std::vector<std::string>& paths, unsigned readers,
-               std::int64_t handOverSize = kHandOverSize);
+               std::int64_t handOverSize = kHandOverSize,
+               const TBracketScanner* scanWith = nullptr);
     TReadAhead(const TReadAhead&) = delete;
     TReadAhead& operator=(const TReadAhead&) = delete;
 
@@ -89,9 +99,15 @@ private:
     static constexpr std::uint64_t kSlots = 64;               // pieces in a reader's ring at most
     static constexpr std::size_t kRingBytes = 4 * kPieceSize; // the bytes they share
 
+    // A piece scanned by its reader keeps the braces of this many findings
+    // at most; one with more (a file of closing braces) is left to the scan,
+    // so that what the rings hold beyond their bytes stays small.
+    static constexpr std::size_t kMostScannedBraces = 64;
+
     struct TSlot {
         TPiece Piece;
         unsigned char* Buffer = nullptr;
+        TDetachedScan Scan; // of a piece its reader scanned
         // Where the piece lies in its ring's bytes: from Start up to End.
         std::size_t Start = 0;
         std::size_t End = 0;
@@ -123,6 +139,8 @@ private:
     // the file first when input is empty; returns whether it was the last.
     bool ReadPiece(std::shared_ptr<TInputFile>& input, TPiece& piece,
                    unsigned char* buffer) noexcept;
+    // Scans a whole file's one piece into its slot, where it is worth it.
+    void ScanWhole(TSlot& slot) const;
     const TPiece& ReadHere();
     static TPiece* StartPiece(TSlot& slot, std::size_t file);
     TSlot* FreeSlot(TRing& ring);
@@ -139,6 +157,7 @@ private:
 
     const std::vector<std::string>& paths_;
     const std::int64_t handOverSize_;
+    const TBracketScanner* const scanWith_;
     std::vector<std::unique_ptr<TRing>> rings_;
     std::atomic<std::size_t> nextFile_{0}; // the next file a reader takes
     // Held from before the readers start, for the scan's next file when
