@@ -210,9 +210,24 @@ TOutputOntoReport OutputOntoReport(const TCommand& command) {
 // Where the error line goes: standard error, unless that is a report.
 std::FILE* errorStream = stderr;
 
+// The printer's text not yet written: standard output takes it in blocks of
+// 64 KiB, when the output begins and when it ends, so that a finding costs no
+// write of its own. Each write is checked as every other.
+std::string printed;
+constexpr std::size_t kPrintedBlock = 64 * 1024;
+
+void WritePrinted() {
+    std::string text;
+    text.swap(printed); // what failed to be written is not written again
+    if (!text.empty()) Print(stdout, text);
+}
+
 std::unique_ptr<TFindingPrinter> MakePrinter(const TFormat* format) {
     if (!format) return nullptr;
-    return format->Make([](std::string_view text) { Print(stdout, text); });
+    return format->Make([](std::string_view text) {
+        printed.append(text);
+        if (printed.size() >= kPrintedBlock) WritePrinted();
+    });
 }
 
 std::int64_t ScanFolder(const TCommand& command);
@@ -226,7 +241,10 @@ int Scan(const TCommand& command) {
     if (ontoReport.Stderr) errorStream = !command.Format && !ontoReport.Stdout ? stdout : nullptr;
     // The output is begun first, so that every error ends a SARIF log.
     if (!ontoReport.Stdout) printer = MakePrinter(command.Format);
-    if (printer) printer->Begin();
+    if (printer) {
+        printer->Begin();
+        WritePrinted(); // an output that fails fails the run before it starts
+    }
     if (ontoReport.Report) {
         EInOutError error(kSharingViolation);
         error.NameFile(ontoReport.Report);
@@ -241,6 +259,7 @@ int Scan(const TCommand& command) {
             : ScanFolder(command);
     if (printer) {
         printer->End({});
+        WritePrinted();
         printer.reset();
     }
     // Standard output belongs to the findings when they are printed.
@@ -402,6 +421,7 @@ void EndPrinter(const std::string& error) {
     if (!printer) return;
     try {
         printer->End(error);
+        WritePrinted();
     } catch (const EInOutError&) {
     }
     printer.reset();
