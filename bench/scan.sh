@@ -3,20 +3,22 @@
 # in one hyperfine run per corpus: one 1 GiB file of the benchmark corpus, one
 # 1 GiB file of real source text (this machine's C++ library headers, repeated),
 # and 20,000 files of 2 KiB; the report-heavy run against its I/O floor (reading
-# the input, writing its reports' bytes); then the peak memory of kolbrant-scan
-# for a 10 MiB and a 1 GiB file; and the speed of each block kernel without
-# I/O. Run by hand:  bench/scan.sh   (BUILD=folder to use another build folder;
+# the input, writing its reports' bytes); the folders of many small files
+# (20,000 of 2 KiB, 200,000 of 512 B) against ripgrep and grep counting the
+# same bytes, warm and (where this user may drop the page cache) cold; then the
+# peak memory of kolbrant-scan for those folders and for a 10 MiB and a 1 GiB
+# file; and the speed of each block kernel without I/O. Run by hand:  bench/scan.sh   (BUILD=folder to use another build folder;
 # KOLBRANT_KERNEL=avx2 or portable to time the scan with that kernel)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/${BUILD:-build}
-"$root/scripts/install-deps.sh" hyperfine time python3
+"$root/scripts/install-deps.sh" hyperfine time python3 ripgrep grep
 cmake --build "$build" --target make-corpus kolbrant-scan kernel-bench >/dev/null
 scan=$build/cli/kolbrant-scan
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/big" "$work/small" "$work/ten" "$work/out" "$work/real" "$work/floor"
+mkdir -p "$work/big" "$work/small" "$work/tiny" "$work/ten" "$work/out" "$work/real" "$work/floor"
 "$build/bench/make-corpus" "$work/big" 1 1073741824
 # Real source text: the headers as they are, less any 0x1A (which would end
 # the text), repeated up to 1 GiB.
@@ -28,15 +30,18 @@ truncate -s 1073741824 "$work/real/headers.cpp"
 rm "$work/headers"
 "$build/bench/make-corpus" "$work/ten" 1 10485760
 "$build/bench/make-corpus" "$work/small" 20000 2048
+"$build/bench/make-corpus" "$work/tiny" 200000 512
 sync # the corpus is on disk, so that no writeback runs during the timing
 cd "$work/out"
 
 # Runs hyperfine on the scan and on cat (or what the fourth argument names);
-# prints the medians and their ratio.
+# prints the medians and their ratio. Hyperfine options in place of the
+# usual warm-up and runs may follow.
 compare() {
     local name=$1 scanCommand=$2 catCommand=$3 baseline=${4:-cat}
-    local json=$work/times.json
-    hyperfine --shell=bash --warmup 2 --runs 15 -i --export-json "$json" \
+    local json=$work/times.json options=(--warmup 2 --runs 15)
+    [[ $# -gt 4 ]] && options=("${@:5}")
+    hyperfine --shell=bash "${options[@]}" -i --export-json "$json" \
         "$scanCommand > /dev/null" "$catCommand > /dev/null" >/dev/null
     python3 - "$json" "$name" "$baseline" <<'PY'
 import json, sys
@@ -64,7 +69,27 @@ compare "one 1 GiB file against its I/O floor" "$scan $work/big" \
     "the I/O floor"
 compare "20,000 files of 2 KiB" "$scan $work/small" "cat $work/small/*"
 
-for folder in ten big; do
+# The peers, counting the lines that hold a bracket or brace: they open, read
+# and search every file as the scan does, on a thread a core.
+rg=(rg -c "'[\[\](){}]'")
+grep=(grep -rc "'[][(){}]'")
+for folder in small tiny; do
+    label=$([[ $folder == small ]] && echo "20,000 files of 2 KiB" || echo "200,000 files of 512 B")
+    compare "$label, against rg" "$scan $work/$folder" "${rg[*]} $work/$folder" "rg -c"
+    compare "$label, against grep" "$scan $work/$folder" "${grep[*]} $work/$folder" "grep -rc"
+done
+# The same with the page cache dropped before each run, where this user may.
+if [[ -w /proc/sys/vm/drop_caches ]]; then
+    for folder in small tiny; do
+        label=$([[ $folder == small ]] && echo "20,000 files of 2 KiB" || echo "200,000 files of 512 B")
+        compare "$label, cold, against rg" "$scan $work/$folder" "${rg[*]} $work/$folder" "rg -c" \
+            --prepare "sync; echo 3 > /proc/sys/vm/drop_caches" --runs 5 --warmup 0
+    done
+else
+    echo "cold runs left out: /proc/sys/vm/drop_caches is not writable for this user"
+fi
+
+for folder in small tiny ten big; do
     # kolbrant-scan exits 1 when it finds missing brackets, as it does here.
     peak=$( { /usr/bin/time -v "$scan" "$work/$folder" 2>&1 >/dev/null || true; } |
         awk -F': ' '/Maximum resident/ {print $2}')
