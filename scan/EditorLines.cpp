@@ -4,6 +4,10 @@
 
 namespace kolbrant {
 
+#if defined(KOLBRANT_X86_KERNELS)
+std::int64_t LineEndsAvx2(const std::uint8_t* bytes, std::size_t length, bool carriedCr);
+#endif
+
 void TEditorLines::Block(const std::uint8_t* bytes, std::size_t length) {
     block_ = bytes;
     blockStart_ = blockEnd_;
@@ -46,11 +50,11 @@ inline std::int64_t SumOfBytes(std::uint64_t counts) {
 
 // The line ends of bytes: LF bytes and CR bytes less the CR LF pairs; eight
 // bytes at a time, each byte's count kept in a byte of a word and summed
-// before it can pass 255 (two a word at most).
-std::int64_t LineEnds(const std::uint8_t* bytes, std::size_t length) {
+// before it can pass 255 (two a word at most). carriedCr: the byte before
+// bytes was a CR.
+std::int64_t LineEndsByWords(const std::uint8_t* bytes, std::size_t length, bool carriedCr) {
     std::int64_t ends = 0;
     std::size_t i = 0;
-    bool carriedCr = false; // the byte before the word was a CR
     while (i + 8 <= length) {
         std::uint64_t counts = 0;
         for (int words = 0; words < 127 && i + 8 <= length; ++words, i += 8) {
@@ -72,6 +76,14 @@ std::int64_t LineEnds(const std::uint8_t* bytes, std::size_t length) {
         carriedCr = bytes[i] == '\r';
     }
     return ends;
+}
+
+std::int64_t LineEnds(const std::uint8_t* bytes, std::size_t length) {
+#if defined(KOLBRANT_X86_KERNELS)
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (avx2) return LineEndsAvx2(bytes, length, false);
+#endif
+    return LineEndsByWords(bytes, length, false);
 }
 
 } // namespace

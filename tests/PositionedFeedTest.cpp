@@ -73,12 +73,17 @@ TEST(EditorCursor, TellsEachFindingWhereItsBlockBegins) {
 
 // The places found from offsets at findings only, a block at a time, are
 // those the cursor finds byte by byte: random text rich in line ends and
-// braces, cut into random blocks, with the open block's "{" kept across them.
+// braces, cut into random blocks, with the open block's "{" kept across them;
+// and text of long lines and few braces in long blocks, so that the line ends
+// are counted over runs of many bytes.
 TEST(EditorLines, EqualTheCursorsPlaces) {
     std::mt19937_64 random(20261217);
-    const std::string alphabet = "\r\n\r\n\r\nab{}(";
-    for (int round = 0; round < 300; ++round) {
-        std::string text(random() % 400, ' ');
+    const std::string dense = "\r\n\r\n\r\nab{}(";
+    const std::string sparse = "\r\n\r\n\r" + std::string(60, 'x') + "{}(";
+    for (int round = 0; round < 600; ++round) {
+        const bool longRuns = round % 2 == 1;
+        const std::string& alphabet = longRuns ? sparse : dense;
+        std::string text(random() % (longRuns ? 4000 : 400), ' ');
         for (char& c : text)
             c = alphabet[random() % alphabet.size()];
         TBracketScanner scanner;
@@ -98,7 +103,8 @@ TEST(EditorLines, EqualTheCursorsPlaces) {
         blocks.BeginFile("a");
         TEditorLines lines;
         for (std::size_t at = 0; at < text.size();) {
-            std::size_t size = std::min<std::size_t>(1 + random() % 40, text.size() - at);
+            std::size_t size =
+                std::min<std::size_t>(1 + random() % (longRuns ? 900 : 40), text.size() - at);
             lines.Block(bytes + at, size);
             blocks.FeedBlock(bytes + at, size, [&](const TBracketFinding& f) {
                 TEditorPosition place = lines.At(f.Offset);

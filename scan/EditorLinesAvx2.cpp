@@ -1,0 +1,44 @@
+// The line ends an editor counts, for processors with AVX2; built with -mavx2.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <immintrin.h>
+
+namespace kolbrant {
+
+namespace {
+
+// The bits of the 64 bytes at chunk that equal byte.
+std::uint64_t Mask(__m256i low, __m256i high, __m256i byte) {
+    auto lowBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, byte)));
+    auto highBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, byte)));
+    return lowBits | std::uint64_t{highBits} << 32;
+}
+
+} // namespace
+
+// LF bytes and CR bytes less the CR LF pairs, 64 bytes at a time as bitmasks:
+// a pair is a CR bit with the LF bit one above it. carriedCr: the byte before
+// bytes was a CR.
+std::int64_t LineEndsAvx2(const std::uint8_t* bytes, std::size_t length, bool carriedCr) {
+    const __m256i lfByte = _mm256_set1_epi8('\n'), crByte = _mm256_set1_epi8('\r');
+    std::int64_t ends = 0;
+    std::uint64_t carried = carriedCr;
+    std::size_t i = 0;
+    for (; i + 64 <= length; i += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 32));
+        const std::uint64_t lf = Mask(low, high, lfByte), cr = Mask(low, high, crByte);
+        ends += std::popcount(lf) + std::popcount(cr) - std::popcount(((cr << 1) | carried) & lf);
+        carried = cr >> 63;
+    }
+    for (; i < length; ++i) {
+        bool lf = bytes[i] == '\n';
+        ends += lf + (bytes[i] == '\r') - (lf && carried != 0);
+        carried = bytes[i] == '\r';
+    }
+    return ends;
+}
+
+} // namespace kolbrant
