@@ -33,6 +33,10 @@ struct TChunk {
     bool EndOfText = false;  // the scan stopped at a 0x1A
     std::exception_ptr Error;
     TDetachedScan Scan;
+    // The chunk's bytes, kept until it is applied: read and scanned by one
+    // thread, where they stay in its cache, and there for the applying
+    // thread to count lines in.
+    std::unique_ptr<unsigned char[]> Bytes;
 
     bool EndsTheFile() const { return Error || EndOfText || Read < kChunkSize; }
 };
@@ -41,7 +45,9 @@ class TChunkedFeed {
 public:
     TChunkedFeed(TBracketScanner& scanner, TInputFile& file, std::int64_t offset)
         : scanner_(scanner), file_(file), offset_(offset),
-          buffer_(std::make_unique_for_overwrite<unsigned char[]>(kChunkSize)) {
+          buffer_(std::make_unique_for_overwrite<unsigned char[]>(kSliceSize)) {
+        for (TChunk& chunk : chunks_)
+            chunk.Bytes = std::make_unique_for_overwrite<unsigned char[]>(kChunkSize);
         try {
             unsigned helpers =
                 std::clamp(std::thread::hardware_concurrency(), 2u, kMostHelpers + 1) - 1;
@@ -63,13 +69,15 @@ public:
     }
 
     void Run(const std::function<void(const TBracketFinding&)>& onFinding,
-             const std::function<void()>& betweenChunks) {
+             const std::function<void()>& betweenChunks,
+             const std::function<void(const unsigned char*, std::size_t)>& chunkBytes) {
         std::unique_lock lock(mutex_);
         for (;;) {
             TChunk& next = chunks_[applied_ % kAhead];
             if (next.Ready && next.Index == applied_) {
                 lock.unlock();
                 bool endsTheFile = next.EndsTheFile();
+                if (chunkBytes && !next.Error) chunkBytes(next.Bytes.get(), next.Read);
                 if (Apply(next, onFinding) || endsTheFile) return;
                 betweenChunks();
                 lock.lock();
@@ -77,7 +85,7 @@ public:
                 ++applied_;
                 changed_.notify_all();
             } else if (CanClaim()) {
-                ScanClaimed(lock, buffer_.get());
+                ScanClaimed(lock);
             } else {
                 changed_.wait(lock);
             }
@@ -100,29 +108,22 @@ private:
     }
 
     void Help() noexcept {
-        std::unique_ptr<unsigned char[]> buffer;
-        try {
-            buffer = std::make_unique_for_overwrite<unsigned char[]>(kChunkSize);
-        } catch (const std::bad_alloc&) {
-            return; // no room to help: the scanning thread takes every chunk
-        }
         std::unique_lock lock(mutex_);
         while (!stopping_) {
             if (CanClaim())
-                ScanClaimed(lock, buffer.get());
+                ScanClaimed(lock);
             else
                 changed_.wait(lock);
         }
     }
 
-    // Claims the next chunk and scans it into its slot with the lock
-    // released; the thread's own buffer takes the bytes, so that they are
-    // read and scanned where they stay in the cache.
-    void ScanClaimed(std::unique_lock<std::mutex>& lock, unsigned char* buffer) {
+    // Claims the next chunk and reads and scans it into its slot with the
+    // lock released.
+    void ScanClaimed(std::unique_lock<std::mutex>& lock) {
         TChunk& chunk = chunks_[claimed_ % kAhead];
         chunk.Index = claimed_++;
         lock.unlock();
-        Scan(chunk, buffer);
+        Scan(chunk, chunk.Bytes.get());
         lock.lock();
         chunk.Ready = true;
         if (chunk.EndsTheFile()) ended_ = true;
@@ -188,7 +189,7 @@ private:
     TBracketScanner& scanner_;
     TInputFile& file_;
     const std::int64_t offset_;
-    std::unique_ptr<unsigned char[]> buffer_; // this thread's
+    std::unique_ptr<unsigned char[]> buffer_; // this thread's, for what is read again
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -204,9 +205,10 @@ private:
 
 void FeedChunked(TBracketScanner& scanner, TInputFile& file, std::int64_t offset,
                  const std::function<void(const TBracketFinding&)>& onFinding,
-                 const std::function<void()>& betweenChunks) {
+                 const std::function<void()>& betweenChunks,
+                 const std::function<void(const unsigned char*, std::size_t)>& chunkBytes) {
     TChunkedFeed feed(scanner, file, offset);
-    feed.Run(onFinding, betweenChunks);
+    feed.Run(onFinding, betweenChunks, chunkBytes);
 }
 
 } // namespace kolbrant

@@ -4,15 +4,11 @@
 #include "DetachedScan.h"
 
 #include <exception>
-#include <limits>
 
 namespace kolbrant {
 
-TFileBlocks::TFileBlocks(const std::vector<std::string>& paths, const TBracketScanner& scanner,
-                         bool inChunks)
-    : readAhead_(paths, TReadAhead::DefaultReaders(),
-                 inChunks ? TReadAhead::kHandOverSize : std::numeric_limits<std::int64_t>::max(),
-                 inChunks ? &scanner : nullptr) {}
+TFileBlocks::TFileBlocks(const std::vector<std::string>& paths, const TBracketScanner& scanner)
+    : readAhead_(paths, TReadAhead::DefaultReaders(), TReadAhead::kHandOverSize, &scanner) {}
 
 void TFileBlocks::FeedNextFile(TBracketScanner& scanner, const TFileFeed& feed) {
     bool textEnded = false;
@@ -21,6 +17,7 @@ void TFileBlocks::FeedNextFile(TBracketScanner& scanner, const TFileFeed& feed) 
         if (piece.First) feed.Begin(piece.Identity, piece.FileSize);
         // The text ends at the first 0x1A; it and what follows are never fed.
         if (piece.Scanned) {
+            if (feed.ScannedBytes) feed.ScannedBytes(piece.Bytes, piece.Size);
             TDetachedScanner::Apply(scanner, *piece.Scanned, feed.OnChunkFinding);
             textEnded = piece.ScannedSize < piece.Size;
         } else if (!textEnded && feed.Feed(piece.Bytes, piece.Size) < piece.Size) {
@@ -32,7 +29,7 @@ void TFileBlocks::FeedNextFile(TBracketScanner& scanner, const TFileFeed& feed) 
             if (!textEnded) {
                 feed.BetweenBlocks();
                 FeedChunked(scanner, *piece.Rest, static_cast<std::int64_t>(piece.Size),
-                            feed.OnChunkFinding, feed.BetweenBlocks);
+                            feed.OnChunkFinding, feed.BetweenBlocks, feed.ScannedBytes);
             }
             piece.Rest->Close();
         }

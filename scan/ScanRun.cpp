@@ -54,13 +54,15 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
             options.WhileScanning(TFileProgress{*path, scanner.FedBytes(), fileSize});
     };
     // Started once the reports are held, so that no file is read before a
-    // run that cannot write them has failed. Where each finding needs its
-    // place in the file, no file is scanned in chunks.
-    TFileBlocks blocks(filePaths, scanner, !options.OnFinding);
+    // run that cannot write them has failed.
+    TFileBlocks blocks(filePaths, scanner);
 
     // Where each finding needs its place, the places are found from the
-    // findings' offsets, as the blocks pass.
+    // findings' offsets, as the blocks pass: those fed here, and those
+    // scanned apart (chunks, small files), whose bytes come before their
+    // findings and are counted to their end before the chunk is let go.
     TEditorLines lines;
+    bool scannedBlockOpen = false;
     auto tell = [&](const TBracketFinding& finding) {
         writeFinding(finding);
         options.OnFinding(finding, lines.At(finding.Offset));
@@ -71,6 +73,7 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
         fileSize = size;
         scanner.BeginFile(*path);
         lines = TEditorLines();
+        scannedBlockOpen = false;
     };
     feed.Feed = [&](const unsigned char* bytes, std::size_t size) {
         if (!options.OnFinding) return scanner.FeedBlock(bytes, size, writeFinding);
@@ -79,8 +82,21 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
         lines.EndBlock(scanner.OpenBlockOffset());
         return fed;
     };
-    feed.OnChunkFinding = writeFinding;
     feed.BetweenBlocks = betweenBlocks;
+    if (options.OnFinding) {
+        feed.OnChunkFinding = tell;
+        feed.ScannedBytes = [&](const unsigned char* bytes, std::size_t size) {
+            lines.Block(bytes, size);
+            scannedBlockOpen = true;
+        };
+        feed.BetweenBlocks = [&] {
+            if (scannedBlockOpen) lines.EndBlock(scanner.OpenBlockOffset());
+            scannedBlockOpen = false;
+            betweenBlocks();
+        };
+    } else {
+        feed.OnChunkFinding = writeFinding;
+    }
 
     for (std::int64_t i = 0; i < filesListed; ++i) {
         stopWhenAsked();

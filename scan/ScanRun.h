@@ -60,7 +60,7 @@ struct TScanOptions {
     // Called with each finding, in report order, and where an editor shows
     // the block's "{" (or the "}" itself when no "{" is on record): lines
     // end at LF, CR LF or a lone CR, and both line and column (in bytes)
-    // count from 1 (TEditorLines). Set, no file is scanned in chunks.
+    // count from 1 (TEditorLines), as the blocks and chunks of a file pass.
     std::function<void(const TBracketFinding&, const TEditorPosition&)> OnFinding;
 
     // Called between two blocks of a file (a file read takes more than one

@@ -1,5 +1,6 @@
 #include "ScanRun.h"
 #include "IoError.h"
+#include "PositionedFeed.h"
 #include "ReadAhead.h"
 #include "ScanStop.h"
 #include "TestFiles.h"
@@ -46,6 +47,67 @@ std::vector<std::string> PlainFindings() {
         start = end + 2;
     }
     return lines;
+}
+
+// A finding with the place an editor shows it.
+struct TPlacedFinding {
+    std::string Path;
+    std::int64_t BlockStartLine, Count, Offset, Line, Column;
+    TMissingBracket Missing;
+    bool operator==(const TPlacedFinding&) const = default;
+};
+
+TPlacedFinding Placed(const TBracketFinding& f, const TEditorPosition& at) {
+    return {std::string(f.FilePath),
+            f.BlockStartLine,
+            f.Count,
+            f.Offset,
+            at.Line,
+            at.Column,
+            f.Missing};
+}
+
+// The findings of the files fed byte by byte in list order, with their
+// places: what a run must give, however it reads and scans them.
+std::vector<TPlacedFinding> FedByteByByte(const std::vector<std::string>& files) {
+    TBracketScanner scanner;
+    scanner.StartRun();
+    std::vector<TPlacedFinding> found;
+    auto sink = [&](const TBracketFinding& f, const TEditorPosition& at) {
+        found.push_back(Placed(f, at));
+    };
+    for (const std::string& file : files) {
+        const std::string bytes = ReadFile(file);
+        scanner.BeginFile(file);
+        TEditorCursor cursor;
+        TEditorPosition blockStart;
+        FeedWithPositions(scanner, cursor, blockStart,
+                          reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), sink);
+    }
+    return found;
+}
+
+// The run's findings with their places, against the files fed byte by byte.
+::testing::AssertionResult PlacedAsFedByteByByte(const std::vector<std::string>& files) {
+    std::vector<TPlacedFinding> placed;
+    TScanOptions withPlaces;
+    withPlaces.OnFinding = [&](const TBracketFinding& f, const TEditorPosition& at) {
+        placed.push_back(Placed(f, at));
+    };
+    RunBracketScan("/f", files, nullptr, withPlaces);
+    const std::vector<TPlacedFinding> expected = FedByteByByte(files);
+    auto [got, wanted] =
+        std::mismatch(placed.begin(), placed.end(), expected.begin(), expected.end());
+    if (got == placed.end() && wanted == expected.end()) return ::testing::AssertionSuccess();
+    auto describe = [](const TPlacedFinding& f) {
+        return f.Path + " at " + std::to_string(f.Offset) + " line " + std::to_string(f.Line) +
+               " column " + std::to_string(f.Column) + " count " + std::to_string(f.Count);
+    };
+    return ::testing::AssertionFailure()
+           << placed.size() << " findings, " << expected.size() << " fed byte by byte; first "
+           << "difference at " << (got - placed.begin()) << ": "
+           << (got != placed.end() ? describe(*got) : "none") << " against "
+           << (wanted != expected.end() ? describe(*wanted) : "none");
 }
 
 struct TRunCase {
@@ -150,6 +212,10 @@ TEST(ScanRun, LargeFilesInChunksGiveTheSameReports) {
          with(sized(kLarge + 3 * kChunk), firstChunk + 9 * kChunk, "\x1A")},
         {"0x1A first after the first piece", with(sized(kLarge + 3 * kChunk), firstChunk, "\x1A")},
         {"a chunk of braces alone", with(sized(kLarge + 2 * kChunk), kLarge - 1000, braces)},
+        {"a block across a chunk's end",
+         with(sized(kLarge + 2 * kChunk), firstChunk + 3 * kChunk - 5, "{((\r\nx}")},
+        {"CR LF across a chunk's end",
+         with(sized(kLarge + 2 * kChunk), firstChunk + 4 * kChunk - 1, "\r\n{(}")},
         {"no brace at all", std::string(kLarge + 77, 'y')},
     };
     TTempDir work;
@@ -166,14 +232,15 @@ TEST(ScanRun, LargeFilesInChunksGiveTheSameReports) {
         chunked.WhileScanning = [&](const TFileProgress&) { ++betweenBlocks; };
         std::int64_t findings = RunBracketScan("/f", files, nullptr, chunked);
         const std::string plain = ReadFile("vystup.txt"), bbcode = ReadFile("vystupBB.txt");
-        TScanOptions inOrder;
+        TScanOptions withPlaces;
         std::int64_t told = 0;
-        inOrder.OnFinding = [&](const TBracketFinding&, const TEditorPosition&) { ++told; };
-        EXPECT_EQ(RunBracketScan("/f", files, nullptr, inOrder), findings) << name;
+        withPlaces.OnFinding = [&](const TBracketFinding&, const TEditorPosition&) { ++told; };
+        EXPECT_EQ(RunBracketScan("/f", files, nullptr, withPlaces), findings) << name;
         EXPECT_EQ(told, findings) << name;
         EXPECT_GT(findings, 0) << name;
         EXPECT_TRUE(ReadFile("vystup.txt") == plain) << name << ": vystup.txt differs";
         EXPECT_TRUE(ReadFile("vystupBB.txt") == bbcode) << name << ": vystupBB.txt differs";
+        EXPECT_TRUE(PlacedAsFedByteByByte(files)) << name;
         // Between the first piece and the chunks, and between the chunks of
         // the text.
         const std::size_t textSize = std::min(bytes.find('\x1A'), bytes.size());
@@ -183,10 +250,11 @@ TEST(ScanRun, LargeFilesInChunksGiveTheSameReports) {
 }
 
 // Small files are scanned by the threads that read them, each apart from the
-// files before it, and applied in list order: the reports are those of the
-// files fed one after another, balances carried from file to file, lines
-// counted at CR, a 0x1A ending one file's text, a file of many findings left
-// to the run itself.
+// files before it, and applied in list order: the findings and their places
+// are those of the files fed one after another, balances carried from file to
+// file, lines counted at CR, a 0x1A ending one file's text, a file of many
+// findings left to the run itself; the reports are the same with places asked
+// for and without.
 TEST(ScanRun, SmallFilesScannedApartGiveTheSameReports) {
     const std::string pieces[] = {"{((", "}", "\r", "[", "]]", ")", "{a}", "\x1A", "x\r\n", "}}}"};
     TTempDir work;
@@ -202,12 +270,13 @@ TEST(ScanRun, SmallFilesScannedApartGiveTheSameReports) {
     }
     std::int64_t findings = RunBracketScan("/f", files, nullptr);
     const std::string plain = ReadFile("vystup.txt"), bbcode = ReadFile("vystupBB.txt");
-    TScanOptions fedInOrder; // with places asked for, every byte is fed here
-    fedInOrder.OnFinding = [](const TBracketFinding&, const TEditorPosition&) {};
-    EXPECT_EQ(RunBracketScan("/f", files, nullptr, fedInOrder), findings);
+    TScanOptions withPlaces;
+    withPlaces.OnFinding = [](const TBracketFinding&, const TEditorPosition&) {};
+    EXPECT_EQ(RunBracketScan("/f", files, nullptr, withPlaces), findings);
     EXPECT_GT(findings, 1000);
     EXPECT_TRUE(ReadFile("vystup.txt") == plain) << "vystup.txt differs";
     EXPECT_TRUE(ReadFile("vystupBB.txt") == bbcode) << "vystupBB.txt differs";
+    EXPECT_TRUE(PlacedAsFedByteByByte(files));
 }
 
 TScanOptions WithInodes(const std::vector<std::uint64_t>& inodes) {

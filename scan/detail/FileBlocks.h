@@ -20,12 +20,10 @@ namespace kolbrant {
 // failed read and a failed close are this reader's.
 class TFileBlocks {
 public:
-    // paths and scanner must outlive the reader. Without inChunks every file
-    // comes as blocks to feed, a large one too (where each finding needs its
-    // place); with it a small file may come scanned by its reader, with
-    // scanner's kernel, and is applied to scanner.
-    TFileBlocks(const std::vector<std::string>& paths, const TBracketScanner& scanner,
-                bool inChunks);
+    // paths and scanner must outlive the reader. A small file may come
+    // scanned by its reader, with scanner's kernel, and is applied to
+    // scanner.
+    TFileBlocks(const std::vector<std::string>& paths, const TBracketScanner& scanner);
 
     struct TFileFeed {
         // Before the file's first block, with the file's identity where the
@@ -37,6 +35,11 @@ public:
         // The rest of a large file, scanned in chunks, and a small file
         // scanned by its reader: their findings.
         std::function<void(const TBracketFinding& finding)> OnChunkFinding;
+        // Where set: the bytes of each chunk and of each file its reader
+        // scanned, before their findings (OnChunkFinding), so that places
+        // can be found in them; they stay readable until the next
+        // BetweenBlocks call, or the end of the file.
+        std::function<void(const unsigned char* bytes, std::size_t size)> ScannedBytes;
         // Between two blocks of the file; may raise to stop.
         std::function<void()> BetweenBlocks;
     };
