@@ -33,9 +33,10 @@ struct TChunk {
     bool EndOfText = false;  // the scan stopped at a 0x1A
     std::exception_ptr Error;
     TDetachedScan Scan;
-    // The chunk's bytes, kept until it is applied: read and scanned by one
-    // thread, where they stay in its cache, and there for the applying
-    // thread to count lines in.
+    // The chunk's bytes, kept until it is applied where the applying thread
+    // is to see them; otherwise they stay in the buffer of the thread that
+    // read and scanned them, where they are in its cache (each slot of its
+    // own costs a run over 1 GiB a tenth more).
     std::unique_ptr<unsigned char[]> Bytes;
 
     bool EndsTheFile() const { return Error || EndOfText || Read < kChunkSize; }
@@ -43,11 +44,12 @@ struct TChunk {
 
 class TChunkedFeed {
 public:
-    TChunkedFeed(TBracketScanner& scanner, TInputFile& file, std::int64_t offset)
+    TChunkedFeed(TBracketScanner& scanner, TInputFile& file, std::int64_t offset, bool keepBytes)
         : scanner_(scanner), file_(file), offset_(offset),
-          buffer_(std::make_unique_for_overwrite<unsigned char[]>(kSliceSize)) {
-        for (TChunk& chunk : chunks_)
-            chunk.Bytes = std::make_unique_for_overwrite<unsigned char[]>(kChunkSize);
+          buffer_(std::make_unique_for_overwrite<unsigned char[]>(kChunkSize)) {
+        if (keepBytes)
+            for (TChunk& chunk : chunks_)
+                chunk.Bytes = std::make_unique_for_overwrite<unsigned char[]>(kChunkSize);
         try {
             unsigned helpers =
                 std::clamp(std::thread::hardware_concurrency(), 2u, kMostHelpers + 1) - 1;
@@ -85,7 +87,7 @@ public:
                 ++applied_;
                 changed_.notify_all();
             } else if (CanClaim()) {
-                ScanClaimed(lock);
+                ScanClaimed(lock, buffer_.get());
             } else {
                 changed_.wait(lock);
             }
@@ -108,22 +110,30 @@ private:
     }
 
     void Help() noexcept {
+        std::unique_ptr<unsigned char[]> buffer;
+        if (!chunks_[0].Bytes) {
+            try {
+                buffer = std::make_unique_for_overwrite<unsigned char[]>(kChunkSize);
+            } catch (const std::bad_alloc&) {
+                return; // no room to help: the scanning thread takes every chunk
+            }
+        }
         std::unique_lock lock(mutex_);
         while (!stopping_) {
             if (CanClaim())
-                ScanClaimed(lock);
+                ScanClaimed(lock, buffer.get());
             else
                 changed_.wait(lock);
         }
     }
 
-    // Claims the next chunk and reads and scans it into its slot with the
-    // lock released.
-    void ScanClaimed(std::unique_lock<std::mutex>& lock) {
+    // Claims the next chunk and reads and scans it with the lock released,
+    // into its slot's bytes where it has them, else into the thread's buffer.
+    void ScanClaimed(std::unique_lock<std::mutex>& lock, unsigned char* buffer) {
         TChunk& chunk = chunks_[claimed_ % kAhead];
         chunk.Index = claimed_++;
         lock.unlock();
-        Scan(chunk, chunk.Bytes.get());
+        Scan(chunk, chunk.Bytes ? chunk.Bytes.get() : buffer);
         lock.lock();
         chunk.Ready = true;
         if (chunk.EndsTheFile()) ended_ = true;
@@ -189,7 +199,8 @@ private:
     TBracketScanner& scanner_;
     TInputFile& file_;
     const std::int64_t offset_;
-    std::unique_ptr<unsigned char[]> buffer_; // this thread's, for what is read again
+    std::unique_ptr<unsigned char[]>
+        buffer_; // this thread's, for its chunks and what is read again
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -207,7 +218,7 @@ void FeedChunked(TBracketScanner& scanner, TInputFile& file, std::int64_t offset
                  const std::function<void(const TBracketFinding&)>& onFinding,
                  const std::function<void()>& betweenChunks,
                  const std::function<void(const unsigned char*, std::size_t)>& chunkBytes) {
-    TChunkedFeed feed(scanner, file, offset);
+    TChunkedFeed feed(scanner, file, offset, chunkBytes != nullptr);
     feed.Run(onFinding, betweenChunks, chunkBytes);
 }
 
