@@ -183,7 +183,7 @@ bool TReadAhead::ReadPiece(std::shared_ptr<TInputFile>& input, TPiece& piece,
     return true;
 }
 
-void TReadAhead::ScanWhole(TSlot& slot) const {
+void TReadAhead::ScanWhole(TSlot& slot) const noexcept {
     TPiece& piece = slot.Piece;
     if (piece.Error || piece.Rest || piece.Size == 0) return;
     // Scanned in steps, so that a piece of many findings is given up soon,
@@ -192,16 +192,22 @@ void TReadAhead::ScanWhole(TSlot& slot) const {
     TDetachedScan& scan = slot.Scan;
     TDetachedScanner::Start(scan);
     std::size_t fed = 0;
-    while (fed < piece.Size) {
-        std::size_t size = std::min(kStep, piece.Size - fed);
-        std::size_t took = TDetachedScanner::Scan(*scanWith_, piece.Bytes + fed, size, scan);
-        fed += took;
-        if (scan.Braces.size() > kMostScannedBraces) {
-            scan.Braces.clear();
-            scan.Braces.shrink_to_fit();
-            return;
+    // Given up, the piece is the scan's to feed; so is one whose braces find
+    // no memory (the scan then tells that as it tells it for any file).
+    auto giveUp = [&] {
+        scan.Braces.clear();
+        scan.Braces.shrink_to_fit();
+    };
+    try {
+        while (fed < piece.Size) {
+            std::size_t size = std::min(kStep, piece.Size - fed);
+            std::size_t took = TDetachedScanner::Scan(*scanWith_, piece.Bytes + fed, size, scan);
+            fed += took;
+            if (scan.Braces.size() > kMostScannedBraces) return giveUp();
+            if (took < size) break; // a 0x1A ends the text
         }
-        if (took < size) break; // a 0x1A ends the text
+    } catch (const std::bad_alloc&) {
+        return giveUp();
     }
     piece.Scanned = &scan;
     piece.ScannedSize = fed;

@@ -430,5 +430,22 @@ TEST_F(FaultRuns, OutOfMemory) {
     EXPECT_EQ(process.Stderr, "Out of memory.\n");
 }
 
+// A small file whose reader finds no memory for its braces (5,000 "}" that
+// each report, 320 KB of them) is scanned by the run itself, with the same
+// findings.
+TEST_F(FaultRuns, AReaderShortOfMemoryLeavesTheFileToTheScan) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitized program allocates through the sanitizer, not through malloc";
+#endif
+    ASSERT_EQ(::mkdir((root / "braces").c_str(), 0755), 0);
+    WriteFile(root / "braces/a.c", "{(" + std::string(5000, '}'));
+    TProcessOptions options;
+    options.Environment = {"LD_PRELOAD=" + kMemoryShim, "KOLBRANT_NO_MEMORY_FROM=300000",
+                           "KOLBRANT_NO_MEMORY_TO=400000"};
+    TProcessResult process = RunProcess({kCommand, root / "braces"}, root / "work", options);
+    EXPECT_EQ(process.ExitCode, 1) << process.Stderr;
+    EXPECT_EQ(process.Stdout, "Počet nálezů: 5000\n");
+}
+
 } // namespace
 } // namespace kolbrant

@@ -140,7 +140,7 @@ private:
     bool ReadPiece(std::shared_ptr<TInputFile>& input, TPiece& piece,
                    unsigned char* buffer) noexcept;
     // Scans a whole file's one piece into its slot, where it is worth it.
-    void ScanWhole(TSlot& slot) const;
+    void ScanWhole(TSlot& slot) const noexcept;
     const TPiece& ReadHere();
     static TPiece* StartPiece(TSlot& slot, std::size_t file);
     TSlot* FreeSlot(TRing& ring);
