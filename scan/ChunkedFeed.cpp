@@ -28,10 +28,11 @@ constexpr unsigned kMostHelpers = 2;
 struct TChunk {
     std::uint64_t Index = 0;
     bool Ready = false;
-    std::size_t Read = 0;    // bytes read: fewer than kChunkSize at the end of the file
-    std::size_t Scanned = 0; // of them scanned: fewer at a 0x1A or past kMaxBraces
-    bool EndOfText = false;  // the scan stopped at a 0x1A
-    std::exception_ptr Error;
+    std::size_t Read = 0;         // bytes read: fewer than kChunkSize at the end of the file
+    std::size_t Scanned = 0;      // of them scanned: fewer at a 0x1A or past kMaxBraces
+    bool EndOfText = false;       // the scan stopped at a 0x1A
+    std::exception_ptr Error;     // raised before the chunk's findings
+    std::exception_ptr ReadError; // a read that failed after Read bytes: raised after them
     TDetachedScan Scan;
     // The chunk's bytes, kept until it is applied where the applying thread
     // is to see them; otherwise they stay in the buffer of the thread that
@@ -39,7 +40,7 @@ struct TChunk {
     // own costs a run over 1 GiB a tenth more).
     std::unique_ptr<unsigned char[]> Bytes;
 
-    bool EndsTheFile() const { return Error || EndOfText || Read < kChunkSize; }
+    bool EndsTheFile() const { return Error || ReadError || EndOfText || Read < kChunkSize; }
 };
 
 class TChunkedFeed {
@@ -144,8 +145,11 @@ private:
         const std::int64_t at = OffsetOf(chunk.Index);
         chunk.Read = chunk.Scanned = 0;
         chunk.EndOfText = false;
-        chunk.Error = nullptr;
+        chunk.Error = chunk.ReadError = nullptr;
         TDetachedScanner::Start(chunk.Scan);
+        // A read that fails after part of the chunk came counts only after
+        // that part's findings, and not at all where a 0x1A ends the text
+        // in it, as for a file read in pieces.
         try {
             while (chunk.Read < kChunkSize) {
                 std::size_t asked = kChunkSize - chunk.Read;
@@ -156,6 +160,10 @@ private:
                     file_.EndedAt(at + static_cast<std::int64_t>(chunk.Read), got, asked))
                     break;
             }
+        } catch (...) {
+            chunk.ReadError = std::current_exception();
+        }
+        try {
             // Chunks are read out of order: bytes read while the file is as it
             // was opened are all of one version.
             file_.CheckUnchanged();
@@ -193,6 +201,7 @@ private:
             if (scanner_.FeedBlock(buffer_.get(), got, onFinding) < got) return true;
             done += got;
         }
+        if (chunk.ReadError) std::rethrow_exception(chunk.ReadError);
         return false;
     }
 

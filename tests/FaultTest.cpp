@@ -218,11 +218,25 @@ TEST_F(FaultRuns, AFailedReadPastTheEndOfTextDoesNotCount) {
                                    "ASAN_OPTIONS=verify_asan_link_order=0"};
             return RunProcess({kCommand, folder}, root / "work", options);
         };
+        // A read past the end fails, or a read gives part of what it asked
+        // for (a chunk then takes more than one) and the next one fails.
         for (int index = pastTheEnd; index <= pastTheEnd + 4; ++index) {
-            std::string what = name + ", read:" + std::to_string(index) + ":EIO";
-            TProcessResult result = run("read:" + std::to_string(index) + ":EIO");
-            EXPECT_EQ(result.ExitCode, 1) << what << ": " << result.Stderr;
-            EXPECT_EQ(result.Stdout, "Počet nálezů: 1\n") << what;
+            const std::string at = std::to_string(index), next = std::to_string(index + 1);
+            for (const std::string& faults :
+                 {"read:" + at + ":EIO", "read:" + at + ":short,read:" + next + ":EIO"}) {
+                TProcessResult result = run(faults);
+                EXPECT_EQ(result.ExitCode, 1) << name << ", " << faults << ": " << result.Stderr;
+                EXPECT_EQ(result.Stdout, "Počet nálezů: 1\n") << name << ", " << faults;
+            }
+        }
+        if (name == "large") {
+            // The first chunk after the first piece comes in two reads, the
+            // text's end in the first; the second fails.
+            const std::string chunk = std::to_string(128 * 1024);
+            const std::string rest = std::to_string(128 * 1024 + 256 * 1024);
+            TProcessResult result = run("readat:" + chunk + ":short,readat:" + rest + ":EIO");
+            EXPECT_EQ(result.ExitCode, 1) << "the chunk's second read: " << result.Stderr;
+            EXPECT_EQ(result.Stdout, "Počet nálezů: 1\n") << "the chunk's second read";
         }
         TProcessResult closed = run("close:1:EIO");
         EXPECT_EQ(closed.ExitCode, 2) << name;

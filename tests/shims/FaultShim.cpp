@@ -13,7 +13,8 @@
 //       KOLBRANT_FAULT_REWRITE names, as cp does, then the call is done).
 //   The call "reread" is a read at an offset inside bytes already read from
 //   the same descriptor (it counts as a read too); "readat:OFFSET" is the
-//   first read made at that byte offset (pread) of any file under test.
+//   first read made at that byte offset (pread) of any file under test, with
+//   any kind ("readat:393216:EIO").
 //   KOLBRANT_FAULT_COUNTS=FILE   writes "NAME COUNT" lines at exit.
 //
 // Built without sanitizers; in a sanitized program it sits in front of the
@@ -299,9 +300,9 @@ ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
     if (ReadBefore(fd, offset)) {
         if (const TFault* reread = Count(kReread)) fault = reread;
     }
+    if (const TFault* at = AtOffset(offset)) fault = at;
     if (fault && fault->Kind == kFail) return Failed(fault->Value);
     if (fault && fault->Kind == kShort && size > 1) size /= 2;
-    if (const TFault* at = AtOffset(offset)) fault = at;
     if (fault && fault->Kind == kTruncate) TruncateFile(fd, offset);
     if (fault && fault->Kind == kRewrite) RewriteFile(fd);
     ssize_t got = real(fd, buffer, size, offset);
