@@ -30,15 +30,6 @@ const std::string kInitialize =
 const std::string kShutdown = Framed(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})");
 const std::string kExit = Framed(R"({"jsonrpc":"2.0","method":"exit"})");
 
-TProcessResult Serve(const std::vector<std::string>& arguments, const std::string& input,
-                     const std::string& workingDir) {
-    std::vector<std::string> argv = {kCommand};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    TProcessOptions options;
-    options.Stdin = input;
-    return RunProcess(argv, workingDir, options);
-}
-
 // The messages go over the process's own standard input and output, bytes
 // as they are (no CR LF made of a LF on Windows); the exit code tells
 // whether shutdown came before the end.
@@ -47,8 +38,8 @@ TEST(LanguageServerCommand, ServesOnStandardInputAndOutput) {
     const std::string open =
         Framed(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":)"
                R"({"uri":"file:///a.c","languageId":"c","version":1,"text":"x\n{(\r\n}"}}})");
-    TProcessResult served =
-        Serve({"--lsp"}, kInitialize + open + kShutdown + kExit + kInitialize, work.Path());
+    TProcessResult served = test::RunScanCommand(
+        {"--lsp"}, kInitialize + open + kShutdown + kExit + kInitialize, work.Path());
     EXPECT_EQ(served.ExitCode, 0) << served.Stderr;
     EXPECT_EQ(served.Stderr, "");
     const std::string published =
@@ -62,12 +53,13 @@ TEST(LanguageServerCommand, ServesOnStandardInputAndOutput) {
         << served.Stdout;
     EXPECT_TRUE(served.Stdout.starts_with("Content-Length: ")) << served.Stdout;
 
-    EXPECT_EQ(Serve({"--lsp", "--stdio"}, kInitialize + kExit, work.Path()).ExitCode, 1);
-    EXPECT_EQ(Serve({"--lsp"}, kInitialize, work.Path()).ExitCode, 1);
-    EXPECT_EQ(Serve({"--lsp"}, kInitialize + kShutdown, work.Path()).ExitCode, 0);
+    EXPECT_EQ(test::RunScanCommand({"--lsp", "--stdio"}, kInitialize + kExit, work.Path()).ExitCode,
+              1);
+    EXPECT_EQ(test::RunScanCommand({"--lsp"}, kInitialize, work.Path()).ExitCode, 1);
+    EXPECT_EQ(test::RunScanCommand({"--lsp"}, kInitialize + kShutdown, work.Path()).ExitCode, 0);
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
              {"--lsp", "."}, {"--lsp", "--format=gnu"}, {"--stdio"}}) {
-        TProcessResult refused = Serve(arguments, kInitialize, work.Path());
+        TProcessResult refused = test::RunScanCommand(arguments, kInitialize, work.Path());
         EXPECT_EQ(refused.ExitCode, 2) << arguments.back();
         EXPECT_EQ(refused.Stdout, "") << arguments.back();
     }

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 
 #include <string>
+#include <vector>
 
 namespace kolbrant::test {
 
@@ -16,6 +17,17 @@ inline const std::string& ScanCommand() {
     static const std::string command = KOLBRANT_SCAN_COMMAND;
 #endif
     return command;
+}
+
+// Runs that kolbrant-scan with these arguments in workingDir, input on its
+// standard input.
+inline TProcessResult RunScanCommand(const std::vector<std::string>& arguments,
+                                     const std::string& input, const std::string& workingDir) {
+    std::vector<std::string> argv = {ScanCommand()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    TProcessOptions options;
+    options.Stdin = input;
+    return RunProcess(argv, workingDir, options);
 }
 
 } // namespace kolbrant::test

@@ -10,21 +10,8 @@
 namespace kolbrant {
 namespace {
 
-using test::RunProcess;
-using test::TProcessOptions;
 using test::TProcessResult;
 using test::TTempDir;
-
-const std::string kCommand = test::ScanCommand();
-
-TProcessResult RunOnStdin(const std::vector<std::string>& arguments, const std::string& text,
-                          const std::string& workingDir) {
-    std::vector<std::string> argv = {kCommand};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    TProcessOptions options;
-    options.Stdin = text;
-    return RunProcess(argv, workingDir, options);
-}
 
 // The text is named as given (default "-"), its positions are an editor's
 // (lines end at LF, CR LF or a lone CR, columns in bytes), its balances start
@@ -74,7 +61,7 @@ TEST(StdinScan, FindingsOfTheTextUnderItsName) {
     };
     for (const TCase& c : cases) {
         TTempDir work;
-        TProcessResult result = RunOnStdin(c.Arguments, c.Text, work.Path());
+        TProcessResult result = test::RunScanCommand(c.Arguments, c.Text, work.Path());
         EXPECT_EQ(result.ExitCode, c.ExitCode) << c.Name << ": " << result.Stderr;
         EXPECT_EQ(result.Stdout, c.Stdout) << c.Name;
         EXPECT_EQ(result.Stderr, c.Stderr) << c.Name;
@@ -86,16 +73,16 @@ TEST(StdinScan, FindingsOfTheTextUnderItsName) {
 // scanned file below it; an absolute one is a file URI.
 TEST(StdinScan, SarifNamesTheTextAsAFile) {
     TTempDir work;
-    TProcessResult relative =
-        RunOnStdin({"--format=sarif", "--stdin-name=src/\xC5\xBE.c", "-"}, "{(}", work.Path());
+    TProcessResult relative = test::RunScanCommand(
+        {"--format=sarif", "--stdin-name=src/\xC5\xBE.c", "-"}, "{(}", work.Path());
     EXPECT_EQ(relative.ExitCode, 1) << relative.Stderr;
     EXPECT_NE(relative.Stdout.find(
                   "\"artifactLocation\":{\"uri\":\"src/%C5%BE.c\",\"uriBaseId\":\"WORKDIR\"}"),
               std::string::npos)
         << relative.Stdout;
     const std::string absolute = work / "a.c";
-    TProcessResult named =
-        RunOnStdin({"--format=sarif", "--stdin-name=" + absolute, "-"}, "{(}", work.Path());
+    TProcessResult named = test::RunScanCommand({"--format=sarif", "--stdin-name=" + absolute, "-"},
+                                                "{(}", work.Path());
     EXPECT_NE(named.Stdout.find("\"artifactLocation\":{\"uri\":\"a.c\",\"uriBaseId\":\"WORKDIR\"}"),
               std::string::npos)
         << named.Stdout;
@@ -111,7 +98,7 @@ TEST(StdinScan, OptionsThatDoNotFitAreRefused) {
              {"-r", "-"},
              {"--output-dir=.", "-"},
          }) {
-        TProcessResult result = RunOnStdin(arguments, "{(}", work.Path());
+        TProcessResult result = test::RunScanCommand(arguments, "{(}", work.Path());
         EXPECT_EQ(result.ExitCode, 2) << arguments[0];
         EXPECT_NE(result.Stderr.find("Použití:"), std::string::npos) << arguments[0];
         EXPECT_TRUE(std::filesystem::is_empty(work.Path())) << arguments[0];
