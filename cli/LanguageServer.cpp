@@ -1,8 +1,8 @@
 #include "LanguageServer.h"
 
 #include "BracketScanner.h"
+#include "EditorLines.h"
 #include "MessageFraming.h"
-#include "PositionedFeed.h"
 #include "Printer.h"
 #include "ScanStop.h"
 #include "TextDocument.h"
@@ -159,25 +159,18 @@ json Diagnostics(const std::string& text, TPositionEncoding encoding) {
         TEditorPosition At;
     };
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    // Most texts being edited lack no bracket: the block kernel tells so at
-    // a few GB/s, and only a text with findings is fed byte by byte for
-    // their positions.
+    // The block kernel scans the text, and lines are counted only up to
+    // each finding's place.
     TBracketScanner scanner;
     scanner.StartRun();
     scanner.BeginFile({});
-    bool anyFinding = false;
-    scanner.FeedBlock(bytes, text.size(), [&](const TBracketFinding&) { anyFinding = true; });
-    if (!anyFinding) return json::array();
-
+    TEditorLines lines;
+    lines.Block(bytes, text.size());
     std::vector<TFound> found;
-    auto collect = [&](const TBracketFinding& finding, const TEditorPosition& at) {
-        found.push_back({finding.Missing, finding.Count, at});
-    };
-    scanner.StartRun();
-    scanner.BeginFile({});
-    TEditorCursor cursor;
-    TEditorPosition blockStart;
-    FeedWithPositions(scanner, cursor, blockStart, bytes, text.size(), collect);
+    scanner.FeedBlock(bytes, text.size(), [&](const TBracketFinding& finding) {
+        found.push_back({finding.Missing, finding.Count, lines.At(finding.Offset)});
+    });
+    if (found.empty()) return json::array();
 
     // The cursor counts columns in bytes: as UTF-16 they need the bytes of
     // the line before the brace, unless every byte is ASCII.

@@ -1,8 +1,8 @@
 #include "StdinScan.h"
 
 #include "Console.h"
+#include "EditorLines.h"
 #include "IoError.h"
-#include "PositionedFeed.h"
 
 #include <memory>
 
@@ -16,20 +16,22 @@ std::int64_t ScanStandardInput(
     TBracketScanner scanner;
     scanner.StartRun();
     scanner.BeginFile(name);
-    TEditorCursor cursor;
-    TEditorPosition blockStart;
+    // The places are counted only up to the findings, as the blocks pass.
+    TEditorLines lines;
     std::int64_t findings = 0;
-    auto tell = [&](const TBracketFinding& finding, const TEditorPosition& at) {
+    auto tell = [&](const TBracketFinding& finding) {
         ++findings;
-        onFinding(finding, at);
+        onFinding(finding, lines.At(finding.Offset));
     };
     bool textEnded = false;
     // Errors of standard input name it as the findings do.
     NamingFile(name, [&] {
-        while (std::size_t got = ReadStandardInput(block.get(), kBlockSize))
-            if (!textEnded)
-                textEnded =
-                    FeedWithPositions(scanner, cursor, blockStart, block.get(), got, tell) < got;
+        while (std::size_t got = ReadStandardInput(block.get(), kBlockSize)) {
+            if (textEnded) continue; // read to its end all the same
+            lines.Block(block.get(), got);
+            textEnded = scanner.FeedBlock(block.get(), got, tell) < got;
+            lines.EndBlock(scanner.OpenBlockOffset());
+        }
     });
     return findings;
 }

@@ -29,7 +29,9 @@ public:
 private:
     // Counts the line ends of the current block up to offset.
     void CountTo(std::int64_t offset);
-    TEditorPosition Here(std::int64_t offset) const { return {line_, offset - lineStart_ + 1}; }
+    TEditorPosition Here(std::int64_t offset) const {
+        return {line_, offset - lineStart_ + 1, offset};
+    }
 
     const std::uint8_t* block_ = nullptr;
     std::int64_t blockStart_ = 0, blockEnd_ = 0;

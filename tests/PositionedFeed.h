@@ -1,5 +1,8 @@
 #pragma once
 
+// The rule fed byte by byte with an editor's places: what the tests hold the
+// places of the runs, the standard input and the language server to.
+
 #include "BracketScanner.h"
 #include "ScanRun.h"
 
