@@ -5,7 +5,7 @@
 namespace kolbrant {
 
 #if defined(KOLBRANT_X86_KERNELS)
-std::int64_t LineEndsAvx2(const std::uint8_t* bytes, std::size_t length, bool carriedCr);
+std::int64_t LineEndsAvx2(const std::uint8_t* bytes, std::size_t length);
 #endif
 
 void TEditorLines::Block(const std::uint8_t* bytes, std::size_t length) {
@@ -81,7 +81,12 @@ std::int64_t LineEndsByWords(const std::uint8_t* bytes, std::size_t length, bool
 std::int64_t LineEnds(const std::uint8_t* bytes, std::size_t length) {
 #if defined(KOLBRANT_X86_KERNELS)
     static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    if (avx2) return LineEndsAvx2(bytes, length, false);
+    if (avx2) {
+        // Whole steps of 64 bytes there, the rest here.
+        const std::size_t whole = length / 64 * 64;
+        return LineEndsAvx2(bytes, whole) + LineEndsByWords(bytes + whole, length - whole,
+                                                            whole > 0 && bytes[whole - 1] == '\r');
+    }
 #endif
     return LineEndsByWords(bytes, length, false);
 }

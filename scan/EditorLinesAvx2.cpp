@@ -18,25 +18,19 @@ std::uint64_t Mask(__m256i low, __m256i high, __m256i byte) {
 
 } // namespace
 
-// LF bytes and CR bytes less the CR LF pairs, 64 bytes at a time as bitmasks:
-// a pair is a CR bit with the LF bit one above it. carriedCr: the byte before
-// bytes was a CR.
-std::int64_t LineEndsAvx2(const std::uint8_t* bytes, std::size_t length, bool carriedCr) {
+// LF bytes and CR bytes less the CR LF pairs of whole steps of 64 bytes
+// (length a multiple of 64), as bitmasks: a pair is a CR bit with the LF bit
+// one above it.
+std::int64_t LineEndsAvx2(const std::uint8_t* bytes, std::size_t length) {
     const __m256i lfByte = _mm256_set1_epi8('\n'), crByte = _mm256_set1_epi8('\r');
     std::int64_t ends = 0;
-    std::uint64_t carried = carriedCr;
-    std::size_t i = 0;
-    for (; i + 64 <= length; i += 64) {
+    std::uint64_t carriedCr = 0;
+    for (std::size_t i = 0; i < length; i += 64) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 32));
         const std::uint64_t lf = Mask(low, high, lfByte), cr = Mask(low, high, crByte);
-        ends += std::popcount(lf) + std::popcount(cr) - std::popcount(((cr << 1) | carried) & lf);
-        carried = cr >> 63;
-    }
-    for (; i < length; ++i) {
-        bool lf = bytes[i] == '\n';
-        ends += lf + (bytes[i] == '\r') - (lf && carried != 0);
-        carried = bytes[i] == '\r';
+        ends += std::popcount(lf) + std::popcount(cr) - std::popcount(((cr << 1) | carriedCr) & lf);
+        carriedCr = cr >> 63;
     }
     return ends;
 }
