@@ -167,16 +167,8 @@ private:
             // Chunks are read out of order: bytes read while the file is as it
             // was opened are all of one version.
             file_.CheckUnchanged();
-            while (chunk.Scanned < chunk.Read && chunk.Scan.Braces.size() <= kMaxBraces) {
-                std::size_t size = std::min(kSliceSize, chunk.Read - chunk.Scanned);
-                std::size_t fed =
-                    TDetachedScanner::Scan(scanner_, buffer + chunk.Scanned, size, chunk.Scan);
-                chunk.Scanned += fed;
-                if (fed < size) {
-                    chunk.EndOfText = true;
-                    break;
-                }
-            }
+            chunk.Scanned = TDetachedScanner::ScanInSlices(scanner_, buffer, chunk.Read, kSliceSize,
+                                                           kMaxBraces, chunk.Scan, chunk.EndOfText);
         } catch (...) {
             chunk.Error = std::current_exception();
         }

@@ -186,31 +186,26 @@ bool TReadAhead::ReadPiece(std::shared_ptr<TInputFile>& input, TPiece& piece,
 void TReadAhead::ScanWhole(TSlot& slot) const noexcept {
     TPiece& piece = slot.Piece;
     if (piece.Error || piece.Rest || piece.Size == 0) return;
-    // Scanned in steps, so that a piece of many findings is given up soon,
-    // with what it took released.
-    constexpr std::size_t kStep = 8 * 1024;
     TDetachedScan& scan = slot.Scan;
     TDetachedScanner::Start(scan);
-    std::size_t fed = 0;
-    // Given up, the piece is the scan's to feed; so is one whose braces find
-    // no memory (the scan then tells that as it tells it for any file).
-    auto giveUp = [&] {
+    bool endOfText = false, givenUp = false;
+    std::size_t scanned = 0;
+    try {
+        scanned = TDetachedScanner::ScanInSlices(*scanWith_, piece.Bytes, piece.Size, 8 * 1024,
+                                                 kMostScannedBraces, scan, endOfText);
+    } catch (const std::bad_alloc&) {
+        givenUp = true;
+    }
+    // Given up, the piece is the scan's to feed, with what it took released:
+    // one of many findings, or one whose braces find no memory (the scan then
+    // tells that as it tells it for any file).
+    if (givenUp || scan.Braces.size() > kMostScannedBraces) {
         scan.Braces.clear();
         scan.Braces.shrink_to_fit();
-    };
-    try {
-        while (fed < piece.Size) {
-            std::size_t size = std::min(kStep, piece.Size - fed);
-            std::size_t took = TDetachedScanner::Scan(*scanWith_, piece.Bytes + fed, size, scan);
-            fed += took;
-            if (scan.Braces.size() > kMostScannedBraces) return giveUp();
-            if (took < size) break; // a 0x1A ends the text
-        }
-    } catch (const std::bad_alloc&) {
-        return giveUp();
+        return;
     }
     piece.Scanned = &scan;
-    piece.ScannedSize = fed;
+    piece.ScannedSize = scanned;
 }
 
 const TReadAhead::TPiece& TReadAhead::ReadHere() {

@@ -2,6 +2,7 @@
 
 #include "BracketScanner.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +41,27 @@ public:
                                      at.Offset, at.BlockStartOffset});
                             }};
         return scanner.kernel_(scan.End, bytes, length, closer);
+    }
+
+    // Scans bytes as Scan does, a slice at a time, until they end, a 0x1A
+    // ends the text (endOfText is set), or past mostBraces braces kept, so
+    // that a piece of nothing but "}" is given up soon; returns how many
+    // bytes were scanned.
+    static std::size_t ScanInSlices(const TBracketScanner& scanner, const std::uint8_t* bytes,
+                                    std::size_t length, std::size_t sliceSize,
+                                    std::size_t mostBraces, TDetachedScan& scan, bool& endOfText) {
+        std::size_t scanned = 0;
+        endOfText = false;
+        while (scanned < length && scan.Braces.size() <= mostBraces) {
+            std::size_t size = std::min(sliceSize, length - scanned);
+            std::size_t fed = Scan(scanner, bytes + scanned, size, scan);
+            scanned += fed;
+            if (fed < size) {
+                endOfText = true;
+                break;
+            }
+        }
+        return scanned;
     }
 
     // Applies a detached scan of the bytes that follow those fed so far: the
