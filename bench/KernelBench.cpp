@@ -35,7 +35,7 @@ double MedianSeconds(const std::function<void()>& pass) {
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {
-        std::fputs("usage: kernel-bench FILE [portable|avx2|avx512|FeedByte]\n", stderr);
+        std::fputs("usage: kernel-bench FILE [portable|avx2|avx512|compress|FeedByte]\n", stderr);
         return 2;
     }
     std::string_view only = argc == 3 ? argv[2] : "";

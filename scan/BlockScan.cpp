@@ -13,6 +13,8 @@ namespace kolbrant {
 #if defined(KOLBRANT_X86_KERNELS)
 std::size_t FeedBlockAvx2(TScanCounters&, const std::uint8_t*, std::size_t, const TBlockCloser&);
 std::size_t FeedBlockAvx512(TScanCounters&, const std::uint8_t*, std::size_t, const TBlockCloser&);
+std::size_t FeedBlockCompress(TScanCounters&, const std::uint8_t*, std::size_t,
+                              const TBlockCloser&);
 #endif
 
 namespace {
@@ -119,6 +121,9 @@ std::vector<TNamedKernel> AvailableBlockKernels() {
     if (bitOps && __builtin_cpu_supports("avx2")) kernels.push_back({"avx2", FeedBlockAvx2});
     if (bitOps && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2"))
         kernels.push_back({"avx512", FeedBlockAvx512});
+    if (bitOps && __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512vbmi") &&
+        __builtin_cpu_supports("bmi2"))
+        kernels.push_back({"compress", FeedBlockCompress});
 #endif
     return kernels;
 }

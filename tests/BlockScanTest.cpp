@@ -103,6 +103,33 @@ TEST(BlockScan, EqualsTheRuleOnRandomText) {
         }
 }
 
+// A kernel may take a window by how many of its bytes count: text that turns
+// from sparse to dense and back, for a window or for many, with a 0x1A in a
+// dense run among the cases.
+TEST(BlockScan, EqualsTheRuleWhereTheTextTurnsDenseAndSparse) {
+    std::mt19937_64 random(20261217);
+    const std::string sparse = std::string(40, 'a') + "()[]\r\n{}", dense = "(()[]]{}}\rab";
+    struct TCase {
+        const char* Name;
+        std::string_view Windows; // s sparse, d dense, e dense with a 0x1A
+    };
+    const std::vector<TCase> cases = {
+        {"one dense window", "sdsds"},
+        {"a long dense run", "ssddddddddddddddddddddsss"},
+        {"dense to the end", "sddddddddddddddddd"},
+        {"the text ends in a dense run", "sddddddddeds"},
+    };
+    for (const TCase& c : cases) {
+        std::string text;
+        for (char kind : c.Windows) {
+            std::string window = RandomText(random, 4096, kind == 's' ? sparse : dense);
+            if (kind == 'e') window[1000 + random() % 2000] = static_cast<char>(kEndOfText);
+            text += window;
+        }
+        ExpectSameAsByteByByte({text.substr(0, text.size() - 100), text}, c.Name);
+    }
+}
+
 // Around the start, the last chunk of a 4 KiB window (the 64-byte kernels')
 // and the end of a 1016-byte window (the portable kernel's).
 TEST(BlockScan, EqualsTheRuleAtEveryChunkBoundary) {

@@ -1,0 +1,188 @@
+// The compress kernel, for processors with AVX-512 VBMI and VBMI2; built with
+// -mavx512vbmi -mavx512vbmi2 -mbmi2.
+//
+// Phase one keeps, of each 64-byte chunk of a window, only the bytes that
+// count (and 0x1A): they differ in their low six bits, so one permute by
+// those bits and one compare mark them, and vpcompressb packs them side by
+// side. Phase two classifies the packed bytes as the avx512 kernel classifies
+// a window's, and the walk over the braces takes its balances from there: in
+// source text a tenth of the chunks or fewer. Where a brace stands in the
+// window is looked up only where it is needed: at a finding, and for the last
+// "{" of a window.
+
+#include "Avx512Classify.h"
+
+#include <array>
+
+namespace kolbrant {
+
+std::size_t FeedBlockAvx512(TScanCounters&, const std::uint8_t*, std::size_t, const TBlockCloser&);
+
+namespace {
+
+// The permute's table: at i the packed byte whose low six bits are i, and
+// elsewhere a byte whose low six bits are not i, which no byte can equal.
+constexpr std::array<std::uint8_t, 64> kCounted = [] {
+    std::array<std::uint8_t, 64> table{};
+    for (unsigned i = 0; i < 64; ++i)
+        table[i] = static_cast<std::uint8_t>(i ^ 1);
+    for (char c : {'(', ')', '[', ']', '{', '}', '\r', static_cast<char>(kEndOfText)})
+        table[static_cast<unsigned>(c) & 63] = static_cast<std::uint8_t>(c);
+    return table;
+}();
+
+// A window where more than this many bytes count is left to the avx512
+// kernel, which classifies every byte anyway, and so are the windows that
+// follow it, up to this many, without being packed first: text that dense
+// tends to stay so.
+constexpr std::size_t kDenseWindow = kWindowBytes / 4;
+constexpr unsigned kDenseWindowsAhead = 15;
+
+struct TPackedWindow {
+    std::uint8_t Packed[kWindowBytes + 64]; // the counted bytes; room for a chunk past them
+    std::uint64_t Counted[kWindowChunks];   // which bytes of each chunk count
+    std::uint16_t PackedBefore[kWindowChunks + 1];
+    std::size_t PackedCount, Chunks;
+    // The counted bytes classified as a window of their own: its chunks are
+    // chunks of counted bytes, its brace positions indices among them.
+    TWindow Classified;
+
+    // Packs length bytes, at most a window's.
+    [[gnu::always_inline]] void Pack(const std::uint8_t* bytes, std::size_t length) {
+        const __m512i table = _mm512_loadu_si512(kCounted.data());
+        std::size_t packed = 0;
+        Chunks = (length + 63) / 64;
+        for (std::size_t c = 0; c < Chunks; ++c) {
+            std::size_t offset = c * 64;
+            // Half a window ahead: the processor's own prefetch falls behind here.
+            _mm_prefetch(reinterpret_cast<const char*>(bytes + offset + 2048), _MM_HINT_T0);
+            // A partial last chunk is read as zero bytes past its end, which do not count.
+            __m512i chunk =
+                offset + 64 <= length
+                    ? _mm512_loadu_si512(bytes + offset)
+                    : _mm512_maskz_loadu_epi8(
+                          _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(length - offset)),
+                          bytes + offset);
+            // The masked permute: the plain one's undefined source trips GCC's
+            // warnings.
+            __mmask64 counted = _mm512_cmpeq_epi8_mask(
+                _mm512_maskz_permutexvar_epi8(~__mmask64{0}, chunk, table), chunk);
+            // Compressed in a register and stored whole: a compress straight
+            // into memory is slow on some processors.
+            _mm512_storeu_si512(Packed + packed, _mm512_maskz_compress_epi8(counted, chunk));
+            Counted[c] = counted;
+            PackedBefore[c] = static_cast<std::uint16_t>(packed);
+            packed += static_cast<std::size_t>(std::popcount(counted));
+        }
+        PackedBefore[Chunks] = static_cast<std::uint16_t>(packed);
+        PackedCount = packed;
+    }
+
+    // Classifies the packed bytes; tells whether they hold a 0x1A.
+    bool Classify() {
+        TAvx512Classify classify;
+        classify.StartWindow();
+        ClassifyWindow(Classified, Packed, PackedCount, classify);
+        return classify.SawEndOfText();
+    }
+};
+
+// Finds where packed bytes stand in their window, asked in rising order.
+class TPositions {
+public:
+    explicit TPositions(const TPackedWindow& w) : w_(w) {}
+
+    unsigned Of(std::size_t k) {
+        while (w_.PackedBefore[chunk_ + 1] <= k)
+            ++chunk_;
+        std::uint64_t bit =
+            _pdep_u64(std::uint64_t{1} << (k - w_.PackedBefore[chunk_]), w_.Counted[chunk_]);
+        return static_cast<unsigned>(chunk_ * 64 + static_cast<std::size_t>(std::countr_zero(bit)));
+    }
+
+private:
+    const TPackedWindow& w_;
+    std::size_t chunk_ = 0;
+};
+
+// WalkBraces over a packed window: the same rule, the same branch-free
+// choices; a brace's offset is found only at a finding, and the last "{"'s
+// offset once at the end.
+void WalkPacked(const TPackedWindow& w, std::size_t size, TScanCounters& s,
+                const TBlockCloser& closer) {
+    std::int64_t roundBase = s.RoundBalance, squareBase = s.SquareBalance;
+    std::int64_t blockStart = s.BlockStartLine;
+    // The packed index of the window's last "{", or -1 while it lies before the window.
+    std::int64_t blockStartIndex = -1;
+    const std::int64_t lineBase = s.LineNumber, offsetBase = s.Offset;
+    // The braces at findings and the last "{" each come in rising order.
+    TPositions braces(w), blockStarts(w);
+    auto offsetOf = [&](std::int64_t index, TPositions& positions) {
+        return index < 0 ? s.BlockStartOffset
+                         : offsetBase + positions.Of(static_cast<std::size_t>(index));
+    };
+    const TWindow& classified = w.Classified;
+    for (std::size_t i = 0; i < classified.BraceCount; ++i) {
+        const TWindowBrace brace = classified.Brace(i);
+        const auto index = static_cast<std::int64_t>(brace.Position);
+        const std::int64_t round = brace.Before.Round, square = brace.Before.Square;
+        std::int64_t line = lineBase + brace.Before.Cr;
+        std::int64_t opens = -static_cast<std::int64_t>(w.Packed[index] == '{');
+        std::int64_t roundBalance = roundBase + round, squareBalance = squareBase + square;
+        if (((roundBalance | squareBalance) & ~opens) != 0) [[unlikely]] {
+            TScanCounters atBrace{
+                roundBalance, squareBalance,           line,
+                blockStart,   offsetOf(index, braces), offsetOf(blockStartIndex, blockStarts)};
+            closer.Close(closer.Context, atBrace);
+        }
+        roundBase = (-round & opens) | (roundBase & ~opens);
+        squareBase = (-square & opens) | (squareBase & ~opens);
+        blockStart = line & opens;
+        blockStartIndex = (index & opens) | (blockStartIndex & ~opens);
+    }
+    s.BlockStartOffset = offsetOf(blockStartIndex, blockStarts);
+    const TWindowCounts end = classified.Totals();
+    s.RoundBalance = roundBase + end.Round;
+    s.SquareBalance = squareBase + end.Square;
+    s.LineNumber = lineBase + end.Cr;
+    s.BlockStartLine = blockStart;
+    s.Offset = offsetBase + static_cast<std::int64_t>(size);
+}
+
+} // namespace
+
+std::size_t FeedBlockCompress(TScanCounters& counters, const std::uint8_t* bytes,
+                              std::size_t length, const TBlockCloser& closer) {
+    TPackedWindow w;
+    unsigned denseAhead = 0;
+    for (std::size_t start = 0; start < length; start += kWindowBytes) {
+        std::size_t size = std::min(kWindowBytes, length - start);
+        const std::uint8_t* window = bytes + start;
+        if (denseAhead > 0) {
+            --denseAhead;
+            std::size_t fed = FeedBlockAvx512(counters, window, size, closer);
+            if (fed < size) return start + fed;
+            continue;
+        }
+        w.Pack(window, size);
+        if (w.PackedCount > kDenseWindow) {
+            std::size_t fed = FeedBlockAvx512(counters, window, size, closer);
+            if (fed < size) return start + fed;
+            denseAhead = kDenseWindowsAhead;
+            continue;
+        }
+        bool endsHere = w.Classify();
+        if (endsHere) {
+            // The text ends at the first 0x1A: only the bytes before it count.
+            size = static_cast<std::size_t>(
+                static_cast<const std::uint8_t*>(std::memchr(window, kEndOfText, size)) - window);
+            w.Pack(window, size);
+            w.Classify();
+        }
+        WalkPacked(w, size, counters, closer);
+        if (endsHere) return start + size;
+    }
+    return length;
+}
+
+} // namespace kolbrant
