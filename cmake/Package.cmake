@@ -18,6 +18,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KOLBRANT_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# ICU, which the listing loads only when it sorts, so that no library names it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${KOLBRANT_ICU_PACKAGE}")
 # Qt's standard buttons in Czech; xdg-open, to open a report.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

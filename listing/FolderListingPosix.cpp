@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <numeric>
 #include <sys/stat.h>
+#include <type_traits>
 
 namespace kolbrant {
 
@@ -65,45 +67,83 @@ bool IsCLocale(const std::string& locale) {
     return locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0;
 }
 
+// ICU's functions the listing uses, from its libraries loaded at the first
+// sort that needs them rather than at start: a run over one name or none, or
+// in the C locale, then pays nothing for them, where loading and relocating
+// them was most of kolbrant-scan's start-up. ICU's names carry its version
+// ("ucol_open_72"), as its headers rename them; the library is the one those
+// headers belong to.
+struct TCollation {
+    decltype(&::ucol_open) Open;
+    decltype(&::ucol_setAttribute) SetAttribute;
+    decltype(&::ucol_close) Close;
+    decltype(&::ucol_getSortKey) GetSortKey;
+    decltype(&::u_strFromUTF8WithSub) FromUtf8;
+    UCollator* Collator;
+};
+
+#define KOLBRANT_SPELLED(name) #name
+#define KOLBRANT_ICU_NAME(name) KOLBRANT_SPELLED(name)
+
+// Fills icu's functions; false where the library or one of them cannot be found.
+bool LoadIcu(TCollation& icu) {
+    void* library = ::dlopen("libicui18n.so." KOLBRANT_ICU_NAME(U_ICU_VERSION_MAJOR_NUM),
+                             RTLD_NOW | RTLD_LOCAL);
+    if (!library) return false;
+    auto load = [library](auto& function, const char* name) {
+        function =
+            reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+        return function != nullptr;
+    };
+    return load(icu.Open, KOLBRANT_ICU_NAME(ucol_open)) &&
+           load(icu.SetAttribute, KOLBRANT_ICU_NAME(ucol_setAttribute)) &&
+           load(icu.Close, KOLBRANT_ICU_NAME(ucol_close)) &&
+           load(icu.GetSortKey, KOLBRANT_ICU_NAME(ucol_getSortKey)) &&
+           load(icu.FromUtf8, KOLBRANT_ICU_NAME(u_strFromUTF8WithSub));
+}
+
 // The ICU collator of a file manager for a POSIX locale ("cs_CZ.UTF-8"): the
 // locale's letters and contractions ("ch" after "h" in Czech), case and
 // accents below letters ("a" and "A" alike but for the tie), digit runs by
-// value; null where ICU has none. Made once a process, for the locale then.
-const UCollator* FileManagerCollator() {
-    static const UCollator* collator = []() -> const UCollator* {
+// value; null where ICU has none or cannot be loaded. Made once a process,
+// for the locale then.
+const TCollation* FileManagerCollation() {
+    static const TCollation* collation = []() -> const TCollation* {
+        static TCollation icu{};
+        if (!LoadIcu(icu)) return nullptr;
         std::string name = CollationLocale();
         name = name.substr(0, name.find_first_of(".@"));
         UErrorCode status = U_ZERO_ERROR;
-        UCollator* made = ::ucol_open(name.c_str(), &status);
+        UCollator* made = icu.Open(name.c_str(), &status);
         if (U_FAILURE(status)) return nullptr;
-        ::ucol_setAttribute(made, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
-        ::ucol_setAttribute(made, UCOL_STRENGTH, UCOL_SECONDARY, &status);
-        ::ucol_setAttribute(made, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
-        ::ucol_setAttribute(made, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+        icu.SetAttribute(made, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        icu.SetAttribute(made, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        icu.SetAttribute(made, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        icu.SetAttribute(made, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
         if (U_FAILURE(status)) {
-            ::ucol_close(made);
+            icu.Close(made);
             return nullptr;
         }
-        return made;
+        icu.Collator = made;
+        return &icu;
     }();
-    return collator;
+    return collation;
 }
 
 // A name's sort key: its bytes read as UTF-8 (a byte that is none, as
 // U+FFFD), keyed by the collator.
-std::string SortKey(const UCollator* collator, const std::string& name) {
+std::string SortKey(const TCollation& icu, const std::string& name) {
     std::u16string text(name.size(), u'\0');
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
-    ::u_strFromUTF8WithSub(reinterpret_cast<UChar*>(text.data()), static_cast<int32_t>(text.size()),
-                           &length, name.data(), static_cast<int32_t>(name.size()), 0xFFFD, nullptr,
-                           &status);
+    icu.FromUtf8(reinterpret_cast<UChar*>(text.data()), static_cast<int32_t>(text.size()), &length,
+                 name.data(), static_cast<int32_t>(name.size()), 0xFFFD, nullptr, &status);
     if (U_FAILURE(status)) length = 0;
     std::string key(static_cast<std::size_t>(length) * 4 + 16, '\0');
     for (;;) {
-        int32_t size = ::ucol_getSortKey(collator, reinterpret_cast<const UChar*>(text.data()),
-                                         length, reinterpret_cast<uint8_t*>(key.data()),
-                                         static_cast<int32_t>(key.size()));
+        int32_t size = icu.GetSortKey(icu.Collator, reinterpret_cast<const UChar*>(text.data()),
+                                      length, reinterpret_cast<uint8_t*>(key.data()),
+                                      static_cast<int32_t>(key.size()));
         if (size <= static_cast<int32_t>(key.size())) {
             key.resize(static_cast<std::size_t>(size));
             return key;
@@ -115,11 +155,11 @@ std::string SortKey(const UCollator* collator, const std::string& name) {
 // Sorts items by their names (nameOf(item)) with the collator's keys, ties
 // by the raw bytes.
 template <class TItem, class TNameOf>
-void SortByKeys(std::vector<TItem>& items, TNameOf nameOf, const UCollator* collator) {
+void SortByKeys(std::vector<TItem>& items, TNameOf nameOf, const TCollation& icu) {
     std::vector<std::string> keys;
     keys.reserve(items.size());
     for (const TItem& item : items)
-        keys.push_back(SortKey(collator, nameOf(item)));
+        keys.push_back(SortKey(icu, nameOf(item)));
     std::vector<std::size_t> order(items.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -137,8 +177,8 @@ template <class TItem, class TNameOf>
 void SortItemsLikeFileManager(std::vector<TItem>& items, TNameOf nameOf) {
     // One name or none needs no collator, and a run over it none of ICU's set-up.
     if (items.size() > 1 && !IsCLocale(CollationLocale())) {
-        if (const UCollator* collator = FileManagerCollator()) {
-            SortByKeys(items, nameOf, collator);
+        if (const TCollation* icu = FileManagerCollation()) {
+            SortByKeys(items, nameOf, *icu);
             return;
         }
     }
