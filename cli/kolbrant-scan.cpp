@@ -217,14 +217,19 @@ std::string printed;
 constexpr std::size_t kPrintedBlock = 64 * 1024;
 
 void WritePrinted() {
-    std::string text;
-    text.swap(printed); // what failed to be written is not written again
-    if (!text.empty()) Print(stdout, text);
+    // Emptied even where the write fails, since what failed is not written
+    // again; its room is kept for the next block, which a fresh string would
+    // take from the system again (and give back, at a cost to every thread).
+    struct TEmptied {
+        ~TEmptied() { printed.clear(); }
+    } emptied;
+    if (!printed.empty()) Print(stdout, printed);
 }
 
 std::unique_ptr<TFindingPrinter> MakePrinter(const TFormat* format) {
     if (!format) return nullptr;
     return format->Make([](std::string_view text) {
+        if (printed.capacity() < kPrintedBlock) printed.reserve(2 * kPrintedBlock);
         printed.append(text);
         if (printed.size() >= kPrintedBlock) WritePrinted();
     });
