@@ -7,7 +7,9 @@
 # (20,000 of 2 KiB, 200,000 of 512 B) against ripgrep and grep counting the
 # same bytes, warm and (where this user may drop the page cache) cold; then the
 # peak memory of kolbrant-scan for those folders and for a 10 MiB and a 1 GiB
-# file; and the speed of each block kernel without I/O. Run by hand:  bench/scan.sh   (BUILD=folder to use another build folder;
+# file; the start-up on an empty folder against cat /dev/null; --format=gnu
+# against no format and against reports only; and the speed of each block
+# kernel without I/O. Run by hand:  bench/scan.sh   (BUILD=folder to use another build folder;
 # KOLBRANT_KERNEL=avx2 or portable to time the scan with that kernel)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,10 +41,14 @@ cd "$work/out"
 # usual warm-up and runs may follow.
 compare() {
     local name=$1 scanCommand=$2 catCommand=$3 baseline=${4:-cat}
-    local json=$work/times.json options=(--warmup 2 --runs 15)
+    local json=$work/times.json options=(--warmup 2 --runs 15) shell=(--shell=bash) out=" > /dev/null"
     [[ $# -gt 4 ]] && options=("${@:5}")
-    hyperfine --shell=bash "${options[@]}" -i --export-json "$json" \
-        "$scanCommand > /dev/null" "$catCommand > /dev/null" >/dev/null
+    # -N among the options runs the commands without a shell (hyperfine's
+    # own output goes to /dev/null then), for the short runs a shell's start
+    # would blur.
+    if [[ " ${options[*]} " == *" -N "* ]]; then shell=() out=""; fi
+    hyperfine "${shell[@]}" "${options[@]}" -i --export-json "$json" \
+        "$scanCommand$out" "$catCommand$out" >/dev/null
     python3 - "$json" "$name" "$baseline" <<'PY'
 import json, sys
 scan, cat = json.load(open(sys.argv[1]))["results"]
@@ -68,6 +74,21 @@ compare "one 1 GiB file against its I/O floor" "$scan $work/big" \
     "cat $work/big/* >/dev/null; for f in $work/floor/*; do dd if=\$f of=$work/floor-copy-\${f##*/} bs=1M status=none; done" \
     "the I/O floor"
 compare "20,000 files of 2 KiB" "$scan $work/small" "cat $work/small/*"
+
+# Start-up, as a hook on every commit pays it: an empty folder, its two
+# empty reports written.
+mkdir -p "$work/empty"
+compare "an empty folder" "$scan $work/empty" "cat /dev/null" "cat /dev/null" -N --warmup 10 --runs 100
+# The editors' formats: the findings placed and printed, against the same
+# run without a format (64 MiB of real source text) and against reports only
+# (320 MiB of corpus, about 100,000 findings).
+mkdir -p "$work/real64" "$work/findings"
+head -c 67108864 "$work/real/headers.cpp" >"$work/real64/headers.cpp"
+head -c 335544320 "$work/big/src000000.c" >"$work/findings/src000000.c"
+compare "--format=gnu --no-reports, 64 MiB of real source text" \
+    "$scan --format=gnu --no-reports $work/real64" "$scan --no-reports $work/real64" "no format"
+compare "--format=gnu --no-reports, 320 MiB of corpus" \
+    "$scan --format=gnu --no-reports $work/findings" "$scan $work/findings" "reports only"
 
 # The peers, counting the lines that hold a bracket or brace: they open, read
 # and search every file as the scan does, on a thread a core.
