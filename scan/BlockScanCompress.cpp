@@ -74,8 +74,20 @@ struct TPackedWindow {
             PackedBefore[c] = static_cast<std::uint16_t>(packed);
             packed += static_cast<std::size_t>(std::popcount(counted));
         }
-        PackedBefore[Chunks] = static_cast<std::uint16_t>(packed);
+        // Past the last chunk too, for Position's search.
+        for (std::size_t c = Chunks; c <= kWindowChunks; ++c)
+            PackedBefore[c] = static_cast<std::uint16_t>(packed);
         PackedCount = packed;
+    }
+
+    // Where the packed byte k stands in the window: in the last chunk whose
+    // packed bytes begin at k or before, found in six steps without a branch.
+    unsigned Position(std::size_t k) const {
+        std::size_t c = 0;
+        for (std::size_t step = kWindowChunks / 2; step > 0; step /= 2)
+            c += PackedBefore[c + step] <= k ? step : 0;
+        std::uint64_t bit = _pdep_u64(std::uint64_t{1} << (k - PackedBefore[c]), Counted[c]);
+        return static_cast<unsigned>(c * 64 + static_cast<std::size_t>(std::countr_zero(bit)));
     }
 
     // Classifies the packed bytes; tells whether they hold a 0x1A.
@@ -85,24 +97,6 @@ struct TPackedWindow {
         ClassifyWindow(Classified, Packed, PackedCount, classify);
         return classify.SawEndOfText();
     }
-};
-
-// Finds where packed bytes stand in their window, asked in rising order.
-class TPositions {
-public:
-    explicit TPositions(const TPackedWindow& w) : w_(w) {}
-
-    unsigned Of(std::size_t k) {
-        while (w_.PackedBefore[chunk_ + 1] <= k)
-            ++chunk_;
-        std::uint64_t bit =
-            _pdep_u64(std::uint64_t{1} << (k - w_.PackedBefore[chunk_]), w_.Counted[chunk_]);
-        return static_cast<unsigned>(chunk_ * 64 + static_cast<std::size_t>(std::countr_zero(bit)));
-    }
-
-private:
-    const TPackedWindow& w_;
-    std::size_t chunk_ = 0;
 };
 
 // WalkBraces over a packed window: the same rule, the same branch-free
@@ -115,11 +109,9 @@ void WalkPacked(const TPackedWindow& w, std::size_t size, TScanCounters& s,
     // The packed index of the window's last "{", or -1 while it lies before the window.
     std::int64_t blockStartIndex = -1;
     const std::int64_t lineBase = s.LineNumber, offsetBase = s.Offset;
-    // The braces at findings and the last "{" each come in rising order.
-    TPositions braces(w), blockStarts(w);
-    auto offsetOf = [&](std::int64_t index, TPositions& positions) {
+    auto offsetOf = [&](std::int64_t index) {
         return index < 0 ? s.BlockStartOffset
-                         : offsetBase + positions.Of(static_cast<std::size_t>(index));
+                         : offsetBase + w.Position(static_cast<std::size_t>(index));
     };
     const TWindow& classified = w.Classified;
     for (std::size_t i = 0; i < classified.BraceCount; ++i) {
@@ -130,9 +122,8 @@ void WalkPacked(const TPackedWindow& w, std::size_t size, TScanCounters& s,
         std::int64_t opens = -static_cast<std::int64_t>(w.Packed[index] == '{');
         std::int64_t roundBalance = roundBase + round, squareBalance = squareBase + square;
         if (((roundBalance | squareBalance) & ~opens) != 0) [[unlikely]] {
-            TScanCounters atBrace{
-                roundBalance, squareBalance,           line,
-                blockStart,   offsetOf(index, braces), offsetOf(blockStartIndex, blockStarts)};
+            TScanCounters atBrace{roundBalance, squareBalance,   line,
+                                  blockStart,   offsetOf(index), offsetOf(blockStartIndex)};
             closer.Close(closer.Context, atBrace);
         }
         roundBase = (-round & opens) | (roundBase & ~opens);
@@ -140,7 +131,7 @@ void WalkPacked(const TPackedWindow& w, std::size_t size, TScanCounters& s,
         blockStart = line & opens;
         blockStartIndex = (index & opens) | (blockStartIndex & ~opens);
     }
-    s.BlockStartOffset = offsetOf(blockStartIndex, blockStarts);
+    s.BlockStartOffset = offsetOf(blockStartIndex);
     const TWindowCounts end = classified.Totals();
     s.RoundBalance = roundBase + end.Round;
     s.SquareBalance = squareBase + end.Square;
