@@ -99,56 +99,6 @@ struct TPackedWindow {
     }
 };
 
-// WalkBraces over a packed window: the same rule, the same branch-free
-// choices. Only the balances are taken at each brace; the line of a brace
-// and its offset are found only where they are needed (at a finding, and for
-// the last "{" when the window ends), which keeps them out of the loop.
-void WalkPacked(const TPackedWindow& w, std::size_t size, TScanCounters& s,
-                const TBlockCloser& closer) {
-    std::int64_t roundBase = s.RoundBalance, squareBase = s.SquareBalance;
-    // The brace (of the window's) that opened the last block, or -1 while
-    // it lies before the window; whether that block is still open (all ones).
-    std::int64_t lastOpening = -1;
-    std::int64_t open = -static_cast<std::int64_t>(s.BlockStartLine != 0);
-    const std::int64_t lineBase = s.LineNumber, offsetBase = s.Offset;
-    const TWindow& classified = w.Classified;
-    auto lineAt = [&](std::int64_t brace) {
-        return lineBase + classified.Brace(static_cast<std::size_t>(brace)).Before.Cr;
-    };
-    auto offsetAt = [&](std::int64_t brace) {
-        return offsetBase + w.Position(classified.Braces[brace]);
-    };
-    auto blockStartLine = [&] {
-        return open == 0 ? 0 : lastOpening < 0 ? s.BlockStartLine : lineAt(lastOpening);
-    };
-    auto blockStartOffset = [&] {
-        return lastOpening < 0 ? s.BlockStartOffset : offsetAt(lastOpening);
-    };
-    for (std::size_t i = 0; i < classified.BraceCount; ++i) {
-        const TWindowBrace brace = classified.Brace(i);
-        const std::int64_t round = brace.Before.Round, square = brace.Before.Square;
-        std::int64_t opens = -static_cast<std::int64_t>(w.Packed[brace.Position] == '{');
-        std::int64_t roundBalance = roundBase + round, squareBalance = squareBase + square;
-        const auto here = static_cast<std::int64_t>(i);
-        if (((roundBalance | squareBalance) & ~opens) != 0) [[unlikely]] {
-            TScanCounters atBrace{roundBalance,     squareBalance,  lineAt(here),
-                                  blockStartLine(), offsetAt(here), blockStartOffset()};
-            closer.Close(closer.Context, atBrace);
-        }
-        roundBase = (-round & opens) | (roundBase & ~opens);
-        squareBase = (-square & opens) | (squareBase & ~opens);
-        lastOpening = (here & opens) | (lastOpening & ~opens);
-        open = opens;
-    }
-    s.BlockStartLine = blockStartLine();
-    s.BlockStartOffset = blockStartOffset();
-    const TWindowCounts end = classified.Totals();
-    s.RoundBalance = roundBase + end.Round;
-    s.SquareBalance = squareBase + end.Square;
-    s.LineNumber = lineBase + end.Cr;
-    s.Offset = offsetBase + static_cast<std::int64_t>(size);
-}
-
 } // namespace
 
 std::size_t FeedBlockCompress(TScanCounters& counters, const std::uint8_t* bytes,
@@ -179,7 +129,8 @@ std::size_t FeedBlockCompress(TScanCounters& counters, const std::uint8_t* bytes
             w.Pack(window, size);
             w.Classify();
         }
-        WalkPacked(w, size, counters, closer);
+        WalkBraces(w.Classified, w.Packed, size, counters, closer,
+                   [&w](unsigned packed) { return w.Position(packed); });
         if (endsHere) return start + size;
     }
     return length;

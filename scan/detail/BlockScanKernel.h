@@ -140,45 +140,66 @@ void ClassifyWindow(TWindow& w, const std::uint8_t* bytes, std::size_t length,
 }
 
 // Walks the braces of a classified window (a TWindow, or another kernel's
-// window with the same members: BraceCount, Brace, Totals),
-// whose bytes start at bytes. At a brace the balances are the counts before
+// window with the same members: BraceCount, Brace, Totals) of size bytes,
+// whose braces' positions index bytes; placeOf gives a position's place in
+// the window (the position itself, but where the classified bytes are a
+// window's packed bytes). At a brace the balances are the counts before
 // it; a "{" restarts them and records the line, a "}" reports and clears the
 // line. Whether a brace opens or closes is taken as a mask, not a branch: the
 // order of "{" and "}" follows the text's nesting, which a branch predictor
 // guesses wrong too often where blocks are short and varied. The one branch
-// left, a "}" whose block lacks brackets, is rare.
-template <class TAnyWindow>
+// left, a "}" whose block lacks brackets, is rare. Only the balances are
+// taken at every brace: the line and offset of the last "{" are kept as the
+// brace's index, and found only at a finding and at the window's end.
+struct TSamePlace {
+    unsigned operator()(unsigned position) const { return position; }
+};
+
+template <class TAnyWindow, class TPlaceOf = TSamePlace>
 void WalkBraces(const TAnyWindow& w, const std::uint8_t* bytes, std::size_t size, TScanCounters& s,
-                const TBlockCloser& closer) {
+                const TBlockCloser& closer, TPlaceOf placeOf = {}) {
     // Balances are kept as base + running count, so that "{" sets the base.
     std::int64_t roundBase = s.RoundBalance, squareBase = s.SquareBalance;
-    std::int64_t blockStart = s.BlockStartLine, blockStartOffset = s.BlockStartOffset;
+    // The brace that opened the last block, or -1 while it lies before the
+    // window; whether that block is still open (all ones).
+    std::int64_t lastOpening = -1;
+    std::int64_t open = -static_cast<std::int64_t>(s.BlockStartLine != 0);
     const std::int64_t lineBase = s.LineNumber, offsetBase = s.Offset;
+    auto lineAt = [&](std::int64_t brace) {
+        return lineBase + w.Brace(static_cast<std::size_t>(brace)).Before.Cr;
+    };
+    auto offsetAt = [&](std::int64_t brace) {
+        return offsetBase + placeOf(w.Brace(static_cast<std::size_t>(brace)).Position);
+    };
+    auto blockStartLine = [&] {
+        return open == 0 ? 0 : lastOpening < 0 ? s.BlockStartLine : lineAt(lastOpening);
+    };
+    auto blockStartOffset = [&] {
+        return lastOpening < 0 ? s.BlockStartOffset : offsetAt(lastOpening);
+    };
     for (std::size_t i = 0; i < w.BraceCount; ++i) {
         const TWindowBrace brace = w.Brace(i);
-        const unsigned p = brace.Position;
         const TWindowCounts& at = brace.Before;
-        std::int64_t line = lineBase + at.Cr;
-        std::int64_t offset = offsetBase + p;
         // All ones at a "{", zero at a "}".
-        std::int64_t opens = -static_cast<std::int64_t>(bytes[p] == '{');
+        std::int64_t opens = -static_cast<std::int64_t>(bytes[brace.Position] == '{');
         std::int64_t roundBalance = roundBase + at.Round, squareBalance = squareBase + at.Square;
+        const auto here = static_cast<std::int64_t>(i);
         if (((roundBalance | squareBalance) & ~opens) != 0) [[unlikely]] {
-            TScanCounters atBrace{roundBalance, squareBalance, line,
-                                  blockStart,   offset,        blockStartOffset};
+            TScanCounters atBrace{roundBalance,     squareBalance,  lineAt(here),
+                                  blockStartLine(), offsetAt(here), blockStartOffset()};
             closer.Close(closer.Context, atBrace);
         }
         roundBase = (-at.Round & opens) | (roundBase & ~opens);
         squareBase = (-at.Square & opens) | (squareBase & ~opens);
-        blockStart = line & opens;
-        blockStartOffset = (offset & opens) | (blockStartOffset & ~opens);
+        lastOpening = (here & opens) | (lastOpening & ~opens);
+        open = opens;
     }
+    s.BlockStartLine = blockStartLine();
+    s.BlockStartOffset = blockStartOffset();
     const TWindowCounts end = w.Totals();
     s.RoundBalance = roundBase + end.Round;
     s.SquareBalance = squareBase + end.Square;
     s.LineNumber = lineBase + end.Cr;
-    s.BlockStartLine = blockStart;
-    s.BlockStartOffset = blockStartOffset;
     s.Offset = offsetBase + static_cast<std::int64_t>(size);
 }
 
