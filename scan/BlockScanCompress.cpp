@@ -54,8 +54,11 @@ struct TPackedWindow {
         Chunks = (length + 63) / 64;
         for (std::size_t c = 0; c < Chunks; ++c) {
             std::size_t offset = c * 64;
-            // Half a window ahead: the processor's own prefetch falls behind here.
+            // The processor's own prefetch falls behind here: half a window
+            // ahead into the first cache, and the next window into the
+            // second, so that its reads overlap this window's walk.
             _mm_prefetch(reinterpret_cast<const char*>(bytes + offset + 2048), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(bytes + offset + 6144), _MM_HINT_T1);
             // A partial last chunk is read as zero bytes past its end, which do not count.
             __m512i chunk =
                 offset + 64 <= length
