@@ -34,23 +34,20 @@ struct TChunk {
     std::exception_ptr Error;     // raised before the chunk's findings
     std::exception_ptr ReadError; // a read that failed after Read bytes: raised after them
     TDetachedScan Scan;
-    // The chunk's bytes, kept until it is applied where the applying thread
-    // is to see them; otherwise they stay in the buffer of the thread that
-    // read and scanned them, where they are in its cache (each slot of its
-    // own costs a run over 1 GiB a tenth more).
-    std::unique_ptr<unsigned char[]> Bytes;
+    // Where the applying thread places findings: the line ends of the
+    // bytes read, found by the thread that read them. The bytes themselves
+    // stay in that thread's buffer, in its cache: passing them to the
+    // applying thread made the next read into them several times slower.
+    TLineEnds Lines;
 
     bool EndsTheFile() const { return Error || ReadError || EndOfText || Read < kChunkSize; }
 };
 
 class TChunkedFeed {
 public:
-    TChunkedFeed(TBracketScanner& scanner, TInputFile& file, std::int64_t offset, bool keepBytes)
-        : scanner_(scanner), file_(file), offset_(offset),
+    TChunkedFeed(TBracketScanner& scanner, TInputFile& file, std::int64_t offset, bool findLines)
+        : scanner_(scanner), file_(file), offset_(offset), findLines_(findLines),
           buffer_(std::make_unique_for_overwrite<unsigned char[]>(kChunkSize)) {
-        if (keepBytes)
-            for (TChunk& chunk : chunks_)
-                chunk.Bytes = std::make_unique_for_overwrite<unsigned char[]>(kChunkSize);
         try {
             unsigned helpers =
                 std::clamp(std::thread::hardware_concurrency(), 2u, kMostHelpers + 1) - 1;
@@ -73,14 +70,14 @@ public:
 
     void Run(const std::function<void(const TBracketFinding&)>& onFinding,
              const std::function<void()>& betweenChunks,
-             const std::function<void(const unsigned char*, std::size_t)>& chunkBytes) {
+             const std::function<void(const TLineEnds&)>& chunkLines) {
         std::unique_lock lock(mutex_);
         for (;;) {
             TChunk& next = chunks_[applied_ % kAhead];
             if (next.Ready && next.Index == applied_) {
                 lock.unlock();
                 bool endsTheFile = next.EndsTheFile();
-                if (chunkBytes && !next.Error) chunkBytes(next.Bytes.get(), next.Read);
+                if (chunkLines && !next.Error) chunkLines(next.Lines);
                 if (Apply(next, onFinding) || endsTheFile) return;
                 betweenChunks();
                 lock.lock();
@@ -112,12 +109,10 @@ private:
 
     void Help() noexcept {
         std::unique_ptr<unsigned char[]> buffer;
-        if (!chunks_[0].Bytes) {
-            try {
-                buffer = std::make_unique_for_overwrite<unsigned char[]>(kChunkSize);
-            } catch (const std::bad_alloc&) {
-                return; // no room to help: the scanning thread takes every chunk
-            }
+        try {
+            buffer = std::make_unique_for_overwrite<unsigned char[]>(kChunkSize);
+        } catch (const std::bad_alloc&) {
+            return; // no room to help: the scanning thread takes every chunk
         }
         std::unique_lock lock(mutex_);
         while (!stopping_) {
@@ -129,12 +124,12 @@ private:
     }
 
     // Claims the next chunk and reads and scans it with the lock released,
-    // into its slot's bytes where it has them, else into the thread's buffer.
+    // into the thread's buffer.
     void ScanClaimed(std::unique_lock<std::mutex>& lock, unsigned char* buffer) {
         TChunk& chunk = chunks_[claimed_ % kAhead];
         chunk.Index = claimed_++;
         lock.unlock();
-        Scan(chunk, chunk.Bytes ? chunk.Bytes.get() : buffer);
+        Scan(chunk, buffer);
         lock.lock();
         chunk.Ready = true;
         if (chunk.EndsTheFile()) ended_ = true;
@@ -169,6 +164,7 @@ private:
             file_.CheckUnchanged();
             chunk.Scanned = TDetachedScanner::ScanInSlices(scanner_, buffer, chunk.Read, kSliceSize,
                                                            kMaxBraces, chunk.Scan, chunk.EndOfText);
+            if (findLines_) FindLineEnds(buffer, chunk.Read, chunk.Lines);
         } catch (...) {
             chunk.Error = std::current_exception();
         }
@@ -200,6 +196,7 @@ private:
     TBracketScanner& scanner_;
     TInputFile& file_;
     const std::int64_t offset_;
+    const bool findLines_;
     std::unique_ptr<unsigned char[]>
         buffer_; // this thread's, for its chunks and what is read again
 
@@ -218,9 +215,9 @@ private:
 void FeedChunked(TBracketScanner& scanner, TInputFile& file, std::int64_t offset,
                  const std::function<void(const TBracketFinding&)>& onFinding,
                  const std::function<void()>& betweenChunks,
-                 const std::function<void(const unsigned char*, std::size_t)>& chunkBytes) {
-    TChunkedFeed feed(scanner, file, offset, chunkBytes != nullptr);
-    feed.Run(onFinding, betweenChunks, chunkBytes);
+                 const std::function<void(const TLineEnds&)>& chunkLines) {
+    TChunkedFeed feed(scanner, file, offset, chunkLines != nullptr);
+    feed.Run(onFinding, betweenChunks, chunkLines);
 }
 
 } // namespace kolbrant

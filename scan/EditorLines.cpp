@@ -1,17 +1,64 @@
 #include "EditorLines.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace kolbrant {
 
 #if defined(KOLBRANT_X86_KERNELS)
 std::int64_t LineEndsAvx2(const std::uint8_t* bytes, std::size_t length);
+void LineEndMasksAvx2(const std::uint8_t* bytes, std::size_t length, std::uint64_t* ends);
 #endif
+
+void FindLineEnds(const std::uint8_t* bytes, std::size_t length, TLineEnds& lines) {
+    const std::size_t steps = (length + 63) / 64;
+    lines.Ends.resize(steps);
+    lines.Length = length;
+    lines.StartsWithLf = length > 0 && bytes[0] == '\n';
+    lines.EndsWithCr = length > 0 && bytes[length - 1] == '\r';
+#if defined(KOLBRANT_X86_KERNELS)
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (avx2) {
+        LineEndMasksAvx2(bytes, length, lines.Ends.data());
+    } else
+#endif
+    {
+        std::fill(lines.Ends.begin(), lines.Ends.end(), 0);
+        for (std::size_t i = 0; i < length; ++i)
+            if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == length || bytes[i + 1] != '\n')))
+                lines.Ends[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+    lines.EndsBefore.resize(steps);
+    lines.LastStart.resize(steps);
+    std::uint32_t ends = 0, last = TLineEnds::kNoStart;
+    for (std::size_t step = 0; step < steps; ++step) {
+        lines.EndsBefore[step] = ends;
+        lines.LastStart[step] = last;
+        if (std::uint64_t mask = lines.Ends[step]) {
+            ends += static_cast<std::uint32_t>(std::popcount(mask));
+            last = static_cast<std::uint32_t>(step * 64 + 64 - std::countl_zero(mask));
+        }
+    }
+}
 
 void TEditorLines::Block(const std::uint8_t* bytes, std::size_t length) {
     block_ = bytes;
+    starts_ = nullptr;
     blockStart_ = blockEnd_;
     blockEnd_ = blockStart_ + static_cast<std::int64_t>(length);
+}
+
+void TEditorLines::Block(const TLineEnds& lines) {
+    block_ = nullptr;
+    starts_ = &lines;
+    // A CR that ended the bytes before and this block's first LF end one
+    // line: the CR's is counted already, and the line begins past the LF.
+    const bool pair = afterCr_ && lines.StartsWithLf;
+    lineAtBlock_ = line_ - (pair ? 1 : 0);
+    lineStartAtBlock_ = lineStart_;
+    blockStart_ = blockEnd_;
+    blockEnd_ = blockStart_ + static_cast<std::int64_t>(lines.Length);
 }
 
 TEditorPosition TEditorLines::At(std::int64_t offset) {
@@ -96,6 +143,10 @@ std::int64_t LineEnds(const std::uint8_t* bytes, std::size_t length) {
 // Only where the last line end stands is looked for byte by byte, from the end.
 void TEditorLines::CountTo(std::int64_t offset) {
     if (offset <= counted_) return;
+    if (starts_) {
+        CountStartsTo(offset);
+        return;
+    }
     const std::uint8_t* bytes = block_ + (counted_ - blockStart_);
     const auto length = static_cast<std::size_t>(offset - counted_);
     std::int64_t ends = LineEnds(bytes, length);
@@ -113,6 +164,27 @@ void TEditorLines::CountTo(std::int64_t offset) {
         lineStart_ = counted_ + static_cast<std::int64_t>(last);
     }
     afterCr_ = bytes[length - 1] == '\r';
+    counted_ = offset;
+}
+
+void TEditorLines::CountStartsTo(std::int64_t offset) {
+    const TLineEnds& lines = *starts_;
+    const auto at = static_cast<std::size_t>(offset - blockStart_);
+    if (lines.Ends.empty()) return;
+    std::size_t step = at / 64;
+    std::uint64_t below = 0;
+    if (step < lines.Ends.size()) {
+        below = lines.Ends[step] & ((std::uint64_t{1} << (at % 64)) - 1);
+    } else { // the block's end, a step of its own when the length is a multiple of 64
+        step = lines.Ends.size() - 1;
+        below = lines.Ends[step];
+    }
+    line_ = lineAtBlock_ + lines.EndsBefore[step] + std::popcount(below);
+    std::uint32_t start = below
+                              ? static_cast<std::uint32_t>(step * 64 + 64 - std::countl_zero(below))
+                              : lines.LastStart[step];
+    lineStart_ = start == TLineEnds::kNoStart ? lineStartAtBlock_ : blockStart_ + start;
+    afterCr_ = offset == blockEnd_ && lines.EndsWithCr;
     counted_ = offset;
 }
 

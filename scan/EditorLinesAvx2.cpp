@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <immintrin.h>
 
 namespace kolbrant {
@@ -33,6 +34,36 @@ std::int64_t LineEndsAvx2(const std::uint8_t* bytes, std::size_t length) {
         carriedCr = cr >> 63;
     }
     return ends;
+}
+
+// Which bytes end a line (see TLineEnds), a mask each 64-byte step, into
+// ends; the last, partial step read through zeros, which are no line end.
+void LineEndMasksAvx2(const std::uint8_t* bytes, std::size_t length, std::uint64_t* ends) {
+    const __m256i lfByte = _mm256_set1_epi8('\n'), crByte = _mm256_set1_epi8('\r');
+    auto masks = [&](const std::uint8_t* step, std::uint64_t& lf, std::uint64_t& cr) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(step));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(step + 32));
+        lf = Mask(low, high, lfByte);
+        cr = Mask(low, high, crByte);
+    };
+    // A step's line ends are known once the next step's first byte is: a CR
+    // at its top bit ends a line unless an LF follows.
+    std::uint64_t lf = 0, cr = 0;
+    const std::size_t steps = (length + 63) / 64;
+    for (std::size_t i = 0; i < steps; ++i) {
+        std::uint64_t nextLf, nextCr;
+        if ((i + 1) * 64 <= length) {
+            masks(bytes + i * 64, nextLf, nextCr);
+        } else {
+            alignas(32) std::uint8_t tail[64] = {};
+            std::memcpy(tail, bytes + i * 64, length - i * 64);
+            masks(tail, nextLf, nextCr);
+        }
+        if (i > 0) ends[i - 1] = lf | (cr & ~((lf >> 1) | (nextLf << 63)));
+        lf = nextLf;
+        cr = nextCr;
+    }
+    if (steps > 0) ends[steps - 1] = lf | (cr & ~(lf >> 1));
 }
 
 } // namespace kolbrant

@@ -29,7 +29,7 @@ void TFileBlocks::FeedNextFile(TBracketScanner& scanner, const TFileFeed& feed) 
             if (!textEnded) {
                 feed.BetweenBlocks();
                 FeedChunked(scanner, *piece.Rest, static_cast<std::int64_t>(piece.Size),
-                            feed.OnChunkFinding, feed.BetweenBlocks, feed.ScannedBytes);
+                            feed.OnChunkFinding, feed.BetweenBlocks, feed.ScannedLines);
             }
             piece.Rest->Close();
         }

@@ -89,6 +89,10 @@ std::int64_t Run(std::string_view folderPath, const std::vector<std::string>& fi
             lines.Block(bytes, size);
             scannedBlockOpen = true;
         };
+        feed.ScannedLines = [&](const TLineEnds& ends) {
+            lines.Block(ends);
+            scannedBlockOpen = true;
+        };
         feed.BetweenBlocks = [&] {
             if (scannedBlockOpen) lines.EndBlock(scanner.OpenBlockOffset());
             scannedBlockOpen = false;

@@ -101,11 +101,18 @@ TEST(EditorLines, EqualTheCursorsPlaces) {
         TBracketScanner blocks;
         blocks.StartRun();
         blocks.BeginFile("a");
+        // Blocks come as bytes or, as chunks do, as their line ends.
         TEditorLines lines;
+        TLineEnds starts;
         for (std::size_t at = 0; at < text.size();) {
             std::size_t size =
                 std::min<std::size_t>(1 + random() % (longRuns ? 900 : 40), text.size() - at);
-            lines.Block(bytes + at, size);
+            if (random() % 2 == 0) {
+                lines.Block(bytes + at, size);
+            } else {
+                FindLineEnds(bytes + at, size, starts);
+                lines.Block(starts);
+            }
             blocks.FeedBlock(bytes + at, size, [&](const TBracketFinding& f) {
                 TEditorPosition place = lines.At(f.Offset);
                 found.emplace_back(place.Line, place.Column);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BracketScanner.h"
+#include "EditorLines.h"
 #include "TextFile.h"
 
 #include <cstdint>
@@ -18,14 +19,13 @@ namespace kolbrant {
 // each chunk's read and each read again) fails with the sharing violation
 // where it is found: the findings given before are those of the file as it
 // was opened, never of a mix of versions. Raises the EInOutError of a failed
-// read once the findings before it are given. Where chunkBytes is set, it is
-// given each chunk's bytes (all that were read of it) before the chunk's
-// findings; they stay readable until the chunk's betweenChunks call, or the
-// return.
-void FeedChunked(
-    TBracketScanner& scanner, TInputFile& file, std::int64_t offset,
-    const std::function<void(const TBracketFinding&)>& onFinding,
-    const std::function<void()>& betweenChunks,
-    const std::function<void(const unsigned char* bytes, std::size_t size)>& chunkBytes = nullptr);
+// read once the findings before it are given. Where chunkLines is set, it is
+// given the line ends of each chunk's bytes (all that were read of it)
+// before the chunk's findings; they stay readable until the chunk's
+// betweenChunks call, or the return.
+void FeedChunked(TBracketScanner& scanner, TInputFile& file, std::int64_t offset,
+                 const std::function<void(const TBracketFinding&)>& onFinding,
+                 const std::function<void()>& betweenChunks,
+                 const std::function<void(const TLineEnds& lines)>& chunkLines = nullptr);
 
 } // namespace kolbrant

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BracketScanner.h"
+#include "EditorLines.h"
 #include "ReadAhead.h"
 #include "TextFile.h"
 
@@ -35,11 +36,12 @@ public:
         // The rest of a large file, scanned in chunks, and a small file
         // scanned by its reader: their findings.
         std::function<void(const TBracketFinding& finding)> OnChunkFinding;
-        // Where set: the bytes of each chunk and of each file its reader
-        // scanned, before their findings (OnChunkFinding), so that places
-        // can be found in them; they stay readable until the next
-        // BetweenBlocks call, or the end of the file.
+        // Where set: the bytes of each file its reader scanned, and the
+        // line ends of each chunk, before their findings (OnChunkFinding),
+        // so that places can be found in them; they stay readable until the
+        // next BetweenBlocks call, or the end of the file.
         std::function<void(const unsigned char* bytes, std::size_t size)> ScannedBytes;
+        std::function<void(const TLineEnds& lines)> ScannedLines;
         // Between two blocks of the file; may raise to stop.
         std::function<void()> BetweenBlocks;
     };
