@@ -13,6 +13,7 @@
 #include "Avx512Classify.h"
 
 #include <array>
+#include <cstdint>
 
 namespace kolbrant {
 
@@ -57,8 +58,10 @@ struct TPackedWindow {
             // The processor's own prefetch falls behind here: half a window
             // ahead into the first cache, and the next window into the
             // second, so that its reads overlap this window's walk.
-            _mm_prefetch(reinterpret_cast<const char*>(bytes + offset + 2048), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(bytes + offset + 6144), _MM_HINT_T1);
+            // (Addresses as numbers: they may lie past the bytes.)
+            const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(bytes) + offset;
+            _mm_prefetch(reinterpret_cast<const char*>(here + 2048), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(here + 6144), _MM_HINT_T1);
             // A partial last chunk is read as zero bytes past its end, which do not count.
             __m512i chunk =
                 offset + 64 <= length
