@@ -43,7 +43,7 @@ struct TPackedWindow {
     std::uint8_t Packed[kWindowBytes + 64]; // the counted bytes; room for a chunk past them
     std::uint64_t Counted[kWindowChunks];   // which bytes of each chunk count
     std::uint16_t PackedBefore[kWindowChunks + 1];
-    std::size_t PackedCount, Chunks;
+    std::size_t PackedCount;
     // The counted bytes classified as a window of their own: its chunks are
     // chunks of counted bytes, its brace positions indices among them.
     TWindow Classified;
@@ -52,8 +52,8 @@ struct TPackedWindow {
     [[gnu::always_inline]] void Pack(const std::uint8_t* bytes, std::size_t length) {
         const __m512i table = _mm512_loadu_si512(kCounted.data());
         std::size_t packed = 0;
-        Chunks = (length + 63) / 64;
-        for (std::size_t c = 0; c < Chunks; ++c) {
+        const std::size_t chunks = (length + 63) / 64;
+        for (std::size_t c = 0; c < chunks; ++c) {
             std::size_t offset = c * 64;
             // The processor's own prefetch falls behind here: half a window
             // ahead into the first cache, and the next window into the
@@ -81,7 +81,7 @@ struct TPackedWindow {
             packed += static_cast<std::size_t>(std::popcount(counted));
         }
         // Past the last chunk too, for Position's search.
-        for (std::size_t c = Chunks; c <= kWindowChunks; ++c)
+        for (std::size_t c = chunks; c <= kWindowChunks; ++c)
             PackedBefore[c] = static_cast<std::uint16_t>(packed);
         PackedCount = packed;
     }
@@ -114,17 +114,14 @@ std::size_t FeedBlockCompress(TScanCounters& counters, const std::uint8_t* bytes
     for (std::size_t start = 0; start < length; start += kWindowBytes) {
         std::size_t size = std::min(kWindowBytes, length - start);
         const std::uint8_t* window = bytes + start;
+        if (denseAhead == 0) {
+            w.Pack(window, size);
+            if (w.PackedCount > kDenseWindow) denseAhead = kDenseWindowsAhead + 1;
+        }
         if (denseAhead > 0) {
             --denseAhead;
             std::size_t fed = FeedBlockAvx512(counters, window, size, closer);
             if (fed < size) return start + fed;
-            continue;
-        }
-        w.Pack(window, size);
-        if (w.PackedCount > kDenseWindow) {
-            std::size_t fed = FeedBlockAvx512(counters, window, size, closer);
-            if (fed < size) return start + fed;
-            denseAhead = kDenseWindowsAhead;
             continue;
         }
         bool endsHere = w.Classify();

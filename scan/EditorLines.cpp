@@ -9,6 +9,15 @@ namespace kolbrant {
 #if defined(KOLBRANT_X86_KERNELS)
 std::int64_t LineEndsAvx2(const std::uint8_t* bytes, std::size_t length);
 void LineEndMasksAvx2(const std::uint8_t* bytes, std::size_t length, std::uint64_t* ends);
+
+namespace {
+
+bool HasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    return avx2;
+}
+
+} // namespace
 #endif
 
 void FindLineEnds(const std::uint8_t* bytes, std::size_t length, TLineEnds& lines) {
@@ -18,8 +27,7 @@ void FindLineEnds(const std::uint8_t* bytes, std::size_t length, TLineEnds& line
     lines.StartsWithLf = length > 0 && bytes[0] == '\n';
     lines.EndsWithCr = length > 0 && bytes[length - 1] == '\r';
 #if defined(KOLBRANT_X86_KERNELS)
-    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    if (avx2) {
+    if (HasAvx2()) {
         LineEndMasksAvx2(bytes, length, lines.Ends.data());
     } else
 #endif
@@ -44,14 +52,14 @@ void FindLineEnds(const std::uint8_t* bytes, std::size_t length, TLineEnds& line
 
 void TEditorLines::Block(const std::uint8_t* bytes, std::size_t length) {
     block_ = bytes;
-    starts_ = nullptr;
+    lineEnds_ = nullptr;
     blockStart_ = blockEnd_;
     blockEnd_ = blockStart_ + static_cast<std::int64_t>(length);
 }
 
 void TEditorLines::Block(const TLineEnds& lines) {
     block_ = nullptr;
-    starts_ = &lines;
+    lineEnds_ = &lines;
     // A CR that ended the bytes before and this block's first LF end one
     // line: the CR's is counted already, and the line begins past the LF.
     const bool pair = afterCr_ && lines.StartsWithLf;
@@ -127,8 +135,7 @@ std::int64_t LineEndsByWords(const std::uint8_t* bytes, std::size_t length, bool
 
 std::int64_t LineEnds(const std::uint8_t* bytes, std::size_t length) {
 #if defined(KOLBRANT_X86_KERNELS)
-    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    if (avx2) {
+    if (HasAvx2()) {
         // Whole steps of 64 bytes there, the rest here.
         const std::size_t whole = length / 64 * 64;
         return LineEndsAvx2(bytes, whole) + LineEndsByWords(bytes + whole, length - whole,
@@ -143,8 +150,8 @@ std::int64_t LineEnds(const std::uint8_t* bytes, std::size_t length) {
 // Only where the last line end stands is looked for byte by byte, from the end.
 void TEditorLines::CountTo(std::int64_t offset) {
     if (offset <= counted_) return;
-    if (starts_) {
-        CountStartsTo(offset);
+    if (lineEnds_) {
+        CountLineEndsTo(offset);
         return;
     }
     const std::uint8_t* bytes = block_ + (counted_ - blockStart_);
@@ -167,8 +174,8 @@ void TEditorLines::CountTo(std::int64_t offset) {
     counted_ = offset;
 }
 
-void TEditorLines::CountStartsTo(std::int64_t offset) {
-    const TLineEnds& lines = *starts_;
+void TEditorLines::CountLineEndsTo(std::int64_t offset) {
+    const TLineEnds& lines = *lineEnds_;
     const auto at = static_cast<std::size_t>(offset - blockStart_);
     if (lines.Ends.empty()) return;
     std::size_t step = at / 64;

@@ -51,13 +51,13 @@ public:
 private:
     // Counts the line ends of the current block up to offset.
     void CountTo(std::int64_t offset);
-    void CountStartsTo(std::int64_t offset);
+    void CountLineEndsTo(std::int64_t offset);
     TEditorPosition Here(std::int64_t offset) const {
         return {line_, offset - lineStart_ + 1, offset};
     }
 
     const std::uint8_t* block_ = nullptr;
-    const TLineEnds* starts_ = nullptr;                   // the block's, where it came so
+    const TLineEnds* lineEnds_ = nullptr;                 // the block's, where it came so
     std::int64_t lineAtBlock_ = 1, lineStartAtBlock_ = 0; // as the block began
     std::int64_t blockStart_ = 0, blockEnd_ = 0;
     std::int64_t counted_ = 0;   // the bytes counted so far
