@@ -228,8 +228,8 @@ void WritePrinted() {
 
 std::unique_ptr<TFindingPrinter> MakePrinter(const TFormat* format) {
     if (!format) return nullptr;
+    printed.reserve(2 * kPrintedBlock);
     return format->Make([](std::string_view text) {
-        if (printed.capacity() < kPrintedBlock) printed.reserve(2 * kPrintedBlock);
         printed.append(text);
         if (printed.size() >= kPrintedBlock) WritePrinted();
     });
